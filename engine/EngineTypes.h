@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace Vorn
@@ -81,8 +82,8 @@ struct ChordSpec
 
     bool operator== (const ChordSpec& other) const
     {
-        return root == other.root && bass == other.bass && quality == other.quality
-            && degree == other.degree && borrowed == other.borrowed;
+        return std::tie (root, bass, quality, degree, borrowed)
+            == std::tie (other.root, other.bass, other.quality, other.degree, other.borrowed);
     }
     bool operator!= (const ChordSpec& other) const { return ! (*this == other); }
 };
@@ -96,8 +97,8 @@ struct VoicedNote
 
     bool operator== (const VoicedNote& other) const
     {
-        return pitch == other.pitch && velocity == other.velocity
-            && offsetBeats == other.offsetBeats && isBass == other.isBass;
+        return std::tie (pitch, velocity, offsetBeats, isBass)
+            == std::tie (other.pitch, other.velocity, other.offsetBeats, other.isBass);
     }
     bool operator!= (const VoicedNote& other) const { return ! (*this == other); }
 };
@@ -117,9 +118,9 @@ struct Chord
 
     bool operator== (const Chord& other) const
     {
-        return index == other.index && spec == other.spec && startBeat == other.startBeat
-            && lengthBeats == other.lengthBeats && offBeat == other.offBeat
-            && approach == other.approach && locked == other.locked && notes == other.notes;
+        return std::tie (index, spec, startBeat, lengthBeats, offBeat, approach, locked, notes)
+            == std::tie (other.index, other.spec, other.startBeat, other.lengthBeats,
+                         other.offBeat, other.approach, other.locked, other.notes);
     }
     bool operator!= (const Chord& other) const { return ! (*this == other); }
 };
@@ -135,8 +136,9 @@ struct PhraseNote
 
     bool operator== (const PhraseNote& other) const
     {
-        return pitch == other.pitch && velocity == other.velocity && startBeat == other.startBeat
-            && lengthBeats == other.lengthBeats && lane == other.lane && chordIndex == other.chordIndex;
+        return std::tie (pitch, velocity, startBeat, lengthBeats, lane, chordIndex)
+            == std::tie (other.pitch, other.velocity, other.startBeat, other.lengthBeats,
+                         other.lane, other.chordIndex);
     }
     bool operator!= (const PhraseNote& other) const { return ! (*this == other); }
 };

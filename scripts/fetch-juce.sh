@@ -42,8 +42,9 @@ apt_opts=(
     -o "Dir::Etc::SourceParts=$work/etc/empty-parts"
     -o "Dir::Etc::Preferences=$work/etc/empty.list"
     -o "Dir::Etc::PreferencesParts=$work/etc/preferences.d"
-    -o "APT::Sandbox::User=root"
 )
+# apt drops to its own user for downloads, which can't write into a private cache.
+[[ $EUID -eq 0 ]] && apt_opts+=(-o "APT::Sandbox::User=root")
 mkdir -p "$work/etc/empty-parts"
 
 apt-get "${apt_opts[@]}" -qq update >&2

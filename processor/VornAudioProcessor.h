@@ -1,0 +1,117 @@
+#pragma once
+
+#include "EngineTypes.h"
+#include "PhraseEvent.h"
+#include "PreviewSynth.h"
+#include "ProgressionSnapshot.h"
+#include "RecorderTypes.h"
+#include "SpaceEffect.h"
+#include "UpdateManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Vorn
+{
+
+// The processor of every deliverable. It exposes no host parameters: the settings are atomics
+// that persist through the saved state only. The editor reads the public members directly.
+class VornAudioProcessor : public juce::AudioProcessor
+{
+public:
+    VornAudioProcessor();
+    ~VornAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    bool isPlainSustainStyle() const;
+
+    zolva::UpdateManager updateManager;
+    std::mutex engineMutex;
+    std::vector<Chord> progression;
+    std::vector<PhraseNote> phraseNotes;
+    std::vector<PhraseEvent> phraseEvents;
+    std::vector<ProgressionSnapshot> snapshots;
+    std::int32_t snapshotIndex = -1;
+    std::uint32_t seed = 1337;
+    PreviewSynth previewSynth;
+    SpaceEffect spaceEffect;
+
+    std::atomic<std::int32_t> key { 0 };
+    std::atomic<std::int32_t> scale { 0 };
+    std::atomic<std::int32_t> mood { 5 };
+    std::atomic<std::int32_t> phrasing { 2 };
+    std::atomic<std::int32_t> lengthBars { 8 };
+    std::atomic<float> spice { 0.45f };
+    std::atomic<float> spread { 0.4f };
+    std::atomic<float> space { 0.5f };
+    std::atomic<std::int32_t> playStyle { 1 };
+    std::atomic<std::int32_t> arpPattern { 0 };
+    std::atomic<std::int32_t> bassStyle { 0 };
+    std::atomic<std::int32_t> toplineMode { 1 };
+    std::atomic<std::int32_t> energyArc { 4 };
+    std::atomic<float> motion { 0.5f };
+    std::atomic<float> feel { 0.45f };
+    std::atomic<std::int32_t> octaveShift { 0 };
+    std::atomic<bool> playing { false };
+    std::atomic<bool> loopEnabled { true };
+    std::atomic<bool> hostSync { true };
+    std::atomic<double> bpm { 92.0 };
+    std::atomic<double> playheadBeat { 0.0 };
+    std::atomic<std::int32_t> currentChordIndex { -1 };
+    std::atomic<std::int32_t> queuedChordIndex { -1 };
+    std::atomic<std::int32_t> auditionChordIndex { -1 };
+    std::atomic<double> auditionPlayheadBeat { -1.0 };
+    bool allNotesOffRequested = false;
+    bool hostWasPlaying = false;
+    double playPositionBeats = 0.0;
+    std::atomic<std::int32_t> recordState { recordIdle };
+    std::atomic<double> recordedSeconds { 0.0 };
+    std::atomic<double> takeLengthBeats { 0.0 };
+    std::atomic<bool> hasTake { false };
+    std::vector<HeldNote> heldNotes;
+    std::vector<PhraseNote> take;
+    double recordClockBeats = 0.0;
+    double recordClockSeconds = 0.0;
+    bool auditionLooping = false;
+    bool auditionNotesOffRequested = false;
+    std::int32_t auditionSlot = -1;
+    double auditionBeat = 0.0;
+    std::int32_t auditionHoldSamples = 0;
+    bool auditionSounding[128] {};
+    bool previewStartRequested = false;
+    bool previewSustained = false;
+    bool previewReleaseRequested = false;
+    std::vector<VoicedNote> previewNotes;
+    std::vector<std::int32_t> previewSounding;
+    std::int32_t previewHoldSamples = 0;
+    bool playbackSounding[128] {};
+    double sampleRate = 44100.0;
+    juce::AudioProcessLoadMeasurer loadMeasurer;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessor)
+};
+
+} // namespace Vorn

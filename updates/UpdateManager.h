@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zolva
+{
+
+// Placeholder until the update manager lands.
+class UpdateManager
+{
+};
+
+} // namespace zolva
