@@ -47,6 +47,18 @@ public:
 
     bool isPlainSustainStyle() const;
 
+    // Generation, mutation and the snapshot history.
+
+    // Chord-slot edits, copies, suggestions and setters.
+
+    // Phrase events, playback and transport.
+
+    // Chord audition and preview notes.
+
+    // Live recorder.
+
+    // Saved state.
+
     zolva::UpdateManager updateManager;
     std::mutex engineMutex;
     std::vector<Chord> progression;
