@@ -104,19 +104,20 @@ namespace
 
     int drawStartDegree (int mood, EngineRandom& rng)
     {
-        static constexpr std::array<int, 3> homeAwayStarts { 3, 0, 5 };
-        static constexpr std::array<int, 3> jazzStarts { 1, 0, 3 };
+        static constexpr std::array<int, 3> loFiAndDreamyStarts { 3, 0, 5 };
+        static constexpr std::array<int, 3> soulAndJazzStarts { 1, 0, 3 };
 
         if (mood == 0 || mood == 4)
-            return homeAwayStarts[drawChoice (rng, 3)];
+            return loFiAndDreamyStarts[drawChoice (rng, 3)];
 
         if (mood == 3 || mood == 6)
-            return jazzStarts[drawChoice (rng, 3)];
+            return soulAndJazzStarts[drawChoice (rng, 3)];
 
         return 0;
     }
 
-    // Never the previous degree; a diminished-fifth degree only where the mood allows one.
+    // Never the previous degree. A degree with a diminished fifth is drawn again unless the mood allows it at
+    // this SPICE, and gives way to the fallback in moods that never allow it.
     int chooseFreeDegree (int previous, const Scale& scale, int mood, float spice, EngineRandom& rng)
     {
         const bool diminishedAllowed = allowsDiminished (mood);

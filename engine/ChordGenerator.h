@@ -10,7 +10,8 @@ namespace Vorn
 {
 
 // The harmony of a progression: scale degrees from a mood's Markov chain, shaped into four-bar phrases
-// with cadences, turned into chords by mood and SPICE. Stateless; each entry point seeds its own generator.
+// with cadences, turned into chords by mood and SPICE. Stateless: the operations that take no generator
+// seed their own.
 class ChordGenerator
 {
 public:

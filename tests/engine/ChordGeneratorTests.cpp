@@ -78,13 +78,30 @@ namespace
         return spec;
     }
 
-    // The free choice worked by hand for a mood whose table never reaches a diminished-fifth degree.
-    int freeChoiceWithoutDiminished (int previous, int mood, float spice, EngineRandom& replay)
+    // The free choice worked by hand: the previous degree, and a diminished fifth the mood does not want,
+    // are drawn again up to six times. draws counts the weighted choices made.
+    int freeChoiceByHand (int previous, const Scale& scale, int mood, float spice, EngineRandom& replay, int& draws)
     {
+        const bool diminishedAllowed = allowsDiminished (mood);
+        const auto acceptable = [&] (int d)
+        {
+            return d != previous && (! hasDiminishedFifth (d, scale) || (diminishedAllowed && spice > 0.55f));
+        };
+
         int degree = ChordGenerator::nextDegree (previous, mood, spice, replay);
-        for (int redraw = 0; redraw < 6 && degree == previous; ++redraw)
+        for (draws = 1; draws < 7 && ! acceptable (degree); ++draws)
             degree = ChordGenerator::nextDegree (previous, mood, spice, replay);
-        return degree == previous ? (previous == 0 ? 3 : 0) : degree;
+
+        const int fallback = previous == 0 ? 3 : 0;
+        if (degree == previous || (hasDiminishedFifth (degree, scale) && ! diminishedAllowed))
+            return fallback;
+        return degree;
+    }
+
+    int freeChoiceByHand (int previous, const Scale& scale, int mood, float spice, EngineRandom& replay)
+    {
+        int draws = 0;
+        return freeChoiceByHand (previous, scale, mood, spice, replay, draws);
     }
 
     std::vector<int> startDegrees (int mood)
@@ -345,7 +362,7 @@ TEST (NextDegree, FollowsTheCumulativeWeightsOfTheMoodsRow)
 
     for (std::uint32_t seed = 1; seed <= 2000; ++seed)
     {
-        for (const auto& [spice, cumulative] : { std::pair { 0.3f, plain }, std::pair { 0.95f, spiced } })
+        for (const auto& [spice, cumulative] : { std::pair { 0.3f, plain }, std::pair { 0.55f, plain }, std::pair { 0.95f, spiced } })
         {
             EngineRandom rng (seed), replay (seed);
             const double u = drawUnitDouble (replay);
@@ -585,8 +602,8 @@ TEST (GenerateHarmony, FourBarsWorkedDrawForDraw)
         ChordGenerator::generateHarmony (chords, makeSettings (2, 0, 0.05f, 4, seed));
 
         EngineRandom replay (seed);
-        const int second = freeChoiceWithoutDiminished (0, 2, 0.05f, replay);
-        const int third = freeChoiceWithoutDiminished (second, 2, 0.05f, replay);
+        const int second = freeChoiceByHand (0, cMajor, 2, 0.05f, replay);
+        const int third = freeChoiceByHand (second, cMajor, 2, 0.05f, replay);
 
         const std::array<int, 4> degrees { 0, second, third, 0 };
         for (size_t i = 0; i < 4; ++i)
@@ -606,8 +623,8 @@ TEST (GenerateHarmony, StartDrawAndClosingApproachWorkedByHand)
 
         EngineRandom replay (seed);
         const int start = std::array<int, 3> { 3, 0, 5 }[drawRaw (replay) % 3];
-        const int second = freeChoiceWithoutDiminished (start, 0, 0.05f, replay);
-        const int third = freeChoiceWithoutDiminished (second, 0, 0.05f, replay);
+        const int second = freeChoiceByHand (start, cMajor, 0, 0.05f, replay);
+        const int third = freeChoiceByHand (second, cMajor, 0, 0.05f, replay);
 
         EXPECT_EQ (chords[0].spec, plainTriad (cMajor, start));
         EXPECT_EQ (chords[1].spec, plainTriad (cMajor, second));
@@ -616,6 +633,41 @@ TEST (GenerateHarmony, StartDrawAndClosingApproachWorkedByHand)
         // The approach wraps round to the first slot: V before the tonic, IV before anything else.
         EXPECT_EQ (chords[4].spec, plainTriad (cMajor, start == 0 ? 4 : 3));
     }
+}
+
+TEST (GenerateHarmony, FreeChoiceRedrawsUpToSixTimes)
+{
+    struct Case
+    {
+        int mood;
+        int scale;
+    };
+
+    // Two bars: the opening, then one free choice. Below SPICE 0.1 the chords draw nothing themselves.
+    int choicesThatNeededEveryRedraw = 0;
+
+    for (const auto& c : { Case { 0, scaleLydian }, Case { 3, 0 }, Case { 1, scaleIonian }, Case { 10, 0 } })
+    {
+        const auto scale = buildScale (0, c.scale, c.mood);
+
+        for (std::uint32_t seed = 1; seed <= 6000; ++seed)
+        {
+            auto chords = oneSlotPerBar (2);
+            ChordGenerator::generateHarmony (chords, makeSettings (c.mood, c.scale, 0.05f, 2, seed));
+
+            EngineRandom replay (seed);
+            const auto starts = startDegrees (c.mood);
+            const int start = starts.size() == 1 ? starts[0] : starts[drawRaw (replay) % 3];
+            int draws = 0;
+            const int second = freeChoiceByHand (start, scale, c.mood, 0.05f, replay, draws);
+
+            ASSERT_EQ (chords[0].spec.degree, start) << "mood " << c.mood << " seed " << seed;
+            ASSERT_EQ (chords[1].spec.degree, second) << "mood " << c.mood << " seed " << seed;
+            choicesThatNeededEveryRedraw += draws == 7 ? 1 : 0;
+        }
+    }
+
+    EXPECT_GT (choicesThatNeededEveryRedraw, 3);
 }
 
 TEST (GenerateHarmony, LockedSlotsKeepTheirChordAndLeadTheNextChoice)
@@ -640,7 +692,7 @@ TEST (GenerateHarmony, LockedSlotsKeepTheirChordAndLeadTheNextChoice)
 
             // A locked degree of -1 leaves the previous degree at the tonic of slot 0.
             EngineRandom replay (seed);
-            const int third = freeChoiceWithoutDiminished (lockedDegree >= 0 ? lockedDegree : 0, 2, 0.05f, replay);
+            const int third = freeChoiceByHand (lockedDegree >= 0 ? lockedDegree : 0, cMajor, 2, 0.05f, replay);
             EXPECT_EQ (chords[2].spec, plainTriad (cMajor, third)) << "seed " << seed;
             EXPECT_EQ (chords[3].spec, plainTriad (cMajor, 0));
         }
@@ -667,6 +719,26 @@ TEST (GenerateHarmony, FinalCadenceAboveSpiceSevenTenthsMayLandOffTheTonic)
             seen.insert (chords[3].spec.degree);
         }
         EXPECT_EQ (seen, c.expected) << "scale " << c.scale << " spice " << c.spice;
+    }
+}
+
+TEST (GenerateHarmony, FinalCadenceDrawWorkedByHand)
+{
+    // A mood outside the tables draws nothing for its free choices (0 from the tonic falls back to 3, then 0)
+    // and its chords draw nothing either, so the final cadence's x mod 100 is the only draw.
+    for (const auto& [scale, away] : { std::pair { scaleIonian, 3 }, std::pair { scaleAeolian, 5 } })
+    {
+        for (std::uint32_t seed = 1; seed <= 300; ++seed)
+        {
+            auto chords = oneSlotPerBar (4);
+            ChordGenerator::generateHarmony (chords, makeSettings (13, scale, 0.9f, 4, seed));
+
+            EngineRandom replay (seed);
+            const int last = drawRaw (replay) % 100 < 30 ? away : 0;
+            const std::array<int, 4> degrees { 0, 3, 0, last };
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_EQ (chords[i].spec.degree, degrees[i]) << "seed " << seed << " slot " << i;
+        }
     }
 }
 

@@ -306,6 +306,28 @@ TEST (MutateHarmony, ThirdSubstitutionOfTheDominantWorkedByHand)
     EXPECT_TRUE (rerolled);
 }
 
+TEST (MutateHarmony, ThirdSubstitutionUsesTheRaisedSpice)
+{
+    // F in C major, deep-house rules, SPICE 0.3 raised to 0.42: above 0.38 a minor chord with a ninth is a m9.
+    for (std::uint32_t seed = 1; seed <= 200; ++seed)
+    {
+        std::vector<Chord> chords (1);
+        chords[0].lengthBeats = 4.0;
+        chords[0].spec = chord (5, 5, 0, 3);
+
+        ChordGenerator::mutateHarmony (chords, makeSettings (7, scaleIonian, 0.3f, 1, seed));
+
+        EngineRandom replay (seed);
+        if ((drawRaw (replay) & 1u) != 0)
+            continue; // re-rolled
+
+        if ((drawRaw (replay) & 1u) != 0)
+            EXPECT_EQ (chords[0].spec, chord (9, 9, 15, 5)) << "a third up: Am9, seed " << seed;
+        else
+            EXPECT_EQ (chords[0].spec, chord (2, 2, 15, 1)) << "a third down: Dm9, seed " << seed;
+    }
+}
+
 TEST (MutateHarmony, ShufflesTheUnlockedPositionsWithUnbiasedDraws)
 {
     // Unlocked slots 1, 3, 4, 6, 7: five of them, so two are mutated: the first two after the shuffle.

@@ -324,6 +324,14 @@ TEST (ChordQualityRules, DrawnColoursFollowTheRulesDrawForDraw)
                   return chord (9, 9, draw (r) < 0.4f ? 18 : 16, 5, true);
               return chord (9, 9, quality, 5);
           }, 4 },
+        { "jazz secondary dominant is always the dominant 9th", { cMajor, scaleIonian, 6, 0.8f, 2 },
+          [] (EngineRandom& r)
+          {
+              // Em has no ninth in C major, so its colour draws nothing.
+              if (0.105f > draw (r))
+                  return chord (4, 4, 16, 2, true);
+              return chord (4, 4, 8, 2);
+          }, 2 },
         { "jazz dominant", { cMajor, scaleIonian, 6, 0.5f, 4 },
           [] (EngineRandom& r) { return chord (7, 7, draw (r) < 0.48f ? 18 : 16, 4); }, 2 },
         { "jazz half cadence is 7sus4", { cMajor, scaleIonian, 6, 0.5f, 4, true },
