@@ -1,4 +1,5 @@
 #include "ChordGenerator.h"
+#include "ChordSpecPrinting.h"
 #include "ChordVocabulary.h"
 #include "PhraseGenerator.h"
 
@@ -11,16 +12,6 @@
 #include <ostream>
 #include <set>
 #include <vector>
-
-namespace Vorn
-{
-    // Readable failure messages for chord specs.
-    static void PrintTo (const ChordSpec& spec, std::ostream* os)
-    {
-        *os << "{root " << spec.root << ", bass " << spec.bass << ", quality " << spec.quality
-            << ", degree " << spec.degree << (spec.borrowed ? ", borrowed}" : "}");
-    }
-} // namespace Vorn
 
 using namespace Vorn;
 
