@@ -10,6 +10,7 @@ VornAudioProcessor::VornAudioProcessor()
 {
     previewSynth.selectPreset (6);
     spaceEffect.setAmount (space.load());
+    generateProgression (1337);
 }
 
 VornAudioProcessor::~VornAudioProcessor() = default;
@@ -31,11 +32,6 @@ void VornAudioProcessor::releaseResources()
     spaceEffect.reset();
 }
 
-void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    buffer.clear();
-}
-
 double VornAudioProcessor::getTailLengthSeconds() const { return 2.5; }
 bool VornAudioProcessor::acceptsMidi() const { return true; }
 bool VornAudioProcessor::producesMidi() const { return true; }
@@ -48,9 +44,6 @@ int VornAudioProcessor::getCurrentProgram() { return 0; }
 void VornAudioProcessor::setCurrentProgram (int) {}
 const juce::String VornAudioProcessor::getProgramName (int) { return {}; }
 void VornAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void VornAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VornAudioProcessor::setStateInformation (const void*, int) {}
 
 bool VornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "ChordGenerator.h"
 #include "EngineTypes.h"
 #include "PhraseEvent.h"
+#include "PhraseGenerator.h"
+#include "PhraseRenderer.h"
 #include "PreviewSynth.h"
 #include "ProgressionSnapshot.h"
 #include "RecorderTypes.h"
 #include "SpaceEffect.h"
 #include "UpdateManager.h"
+#include "VoicingEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,14 +52,99 @@ public:
     bool isPlainSustainStyle() const;
 
     // Generation, mutation and the snapshot history.
+    void generateProgression (std::uint32_t requestedSeed);
+    void mutateProgression();
+    bool canGoBack();
+    bool canGoForward();
+    void previousSnapshot();
+    void nextSnapshot();
+    std::int32_t snapshotPosition();
+    std::int32_t snapshotCount();
+    // These two expect engineMutex to be held by the caller.
+    void pushSnapshot();
+    void restoreCurrentSnapshot();
+    GenerationSettings makeGenerationSettings (std::uint32_t generationSeed) const;
+    static std::uint32_t drawSeed();
 
     // Chord-slot edits, copies, suggestions and setters.
+    void toggleChordLock (int slot);
+    void rerollChordAt (int slot);
+    void replaceChord (int slot, ChordSpec spec, bool lock);
+    void splitChord (int slot);
+    void mergeChord (int slot);
+    void moveChord (int from, int to);
+    void moveBoundary (int slot, double beat);
+    std::vector<Chord> copyProgression();
+    std::vector<PhraseNote> copyPhraseNotes();
+    std::vector<ChordSpec> chordSuggestions() const;
+    bool shouldUseFlats() const;
+    void setKey (int value);
+    void setScale (int value);
+    void setMood (int value);
+    void setPhrasing (int value);
+    void setLengthBars (int bars);
+    void setSpice (float value);
+    void setSpread (float value);
+    void setPlayStyle (int value);
+    void setArpPattern (int value);
+    void rerollPattern();
+    void setBassStyle (int value);
+    void setToplineMode (int value);
+    void setEnergyArc (int value);
+    void setMotion (float value);
+    void setFeel (float value);
+    void setOctaveShift (int value);
+    void setSpace (float value);
+    void setPreset (int value);
+    void setBpm (double value);
+    // The rest run with engineMutex held by the caller, except rerender, which takes it.
+    bool isSlot (int slot) const;
+    void revoiceChord (int slot);
+    void previewSlot (int slot);
+    void shrinkProgressionTo (double newEnd);
+    void growProgressionTo (double newEnd, bool byOneBar, const GenerationSettings& settings);
+    void rerender();
 
     // Phrase events, playback and transport.
+    void setPlaying (bool on);
+    void jumpToChord (int slot);
+    void setLoop (bool on);
+    void setHostSync (bool on);
+    double loopBeats() const;
+    // Renders the phrase and its events anew; engineMutex must be held by the caller.
+    void rebuildPhrase();
+    // The block operations below run inside processBlock with engineMutex held.
+    struct BlockContext;
+    void runBlockMidi (BlockContext& block, const juce::MidiBuffer& incoming);
+    void followHost (double& position, double& tempo, bool& localPlaying, bool& hostDriven);
+    void emitNoteOn (BlockContext& block, int pitch, int velocity, double sample, int lane);
+    void emitNoteOff (BlockContext& block, int pitch, double sample);
+    void sendAllNotesOff (BlockContext& block, double sample);
+    void playPhraseRange (BlockContext& block, double from, double to, double offsetBeats);
+    void playEventRange (BlockContext& block, bool (&sounding)[128], double from, double to, double offsetBeats);
+    void playPhrase (BlockContext& block, double position, bool localPlaying, bool hostDriven);
+    void publishPlayhead();
 
     // Chord audition and preview notes.
+    void startChordAudition (int slot);
+    void stopChordAudition (bool letRing);
+    // Block operations, engineMutex held.
+    void sendAuditionNotesOff (BlockContext& block, double sample);
+    void playAuditionRange (BlockContext& block, double from, double to, double offsetBeats);
+    void playAuditionSpan (BlockContext& block);
+    void playPreviewNotes (BlockContext& block);
 
     // Live recorder.
+    void toggleRecording();
+    void clearTake();
+    std::vector<PhraseNote> getTake();
+    int takeBars() const;
+    // Block operations, engineMutex held.
+    void captureIncoming (BlockContext& block, const juce::MidiBuffer& incoming);
+    void captureNoteOn (BlockContext& block, int pitch, int velocity, int sample, int lane);
+    void captureNoteOff (BlockContext& block, int pitch, int sample);
+    void advanceRecordClock (BlockContext& block);
+    void closeHeldNotes (int pitch, double endBeat, double minimumLength);
 
     // Saved state.
 
@@ -67,6 +156,10 @@ public:
     std::vector<ProgressionSnapshot> snapshots;
     std::int32_t snapshotIndex = -1;
     std::uint32_t seed = 1337;
+    ChordGenerator chordGenerator;
+    PhraseGenerator phraseGenerator;
+    VoicingEngine voicingEngine;
+    PhraseRenderer phraseRenderer;
     PreviewSynth previewSynth;
     SpaceEffect spaceEffect;
 

@@ -1,0 +1,125 @@
+#include "MidiFileWriter.h"
+
+#include <cmath>
+
+namespace Vorn
+{
+
+namespace
+{
+    constexpr int midiChannel = 1;
+    constexpr double latestStartBeforeLoopEnd = 0.02;
+    constexpr double latestEndBeforeLoopEnd = 0.005;
+    constexpr double minimumNoteBeats = 0.04;
+
+    // The tempo event's value; a tempo that is not a number gets the file format's default.
+    double writtenTempo (double bpm)
+    {
+        return std::isnan (bpm) ? 120.0 : juce::jlimit (30.0, 300.0, bpm);
+    }
+
+    // Halves round away from zero (juce::roundToInt would round them to even).
+    double tickAt (double beat)
+    {
+        return std::round (beat * midiFileTicksPerQuarterNote);
+    }
+
+    // The name shows the tempo as given; only a value that is no usable number shows the written one.
+    juce::int64 tempoInFileName (double bpm)
+    {
+        const double shown = std::isfinite (bpm) && std::abs (bpm) < 1.0e15 ? bpm : writtenTempo (bpm);
+        return static_cast<juce::int64> (std::round (shown));
+    }
+}
+
+juce::String laneName (int lane)
+{
+    switch (lane)
+    {
+        case laneChords:  return "Chords";
+        case laneBass:    return "Bass";
+        case laneTopline: return "Topline";
+        default:          return "All";
+    }
+}
+
+juce::MidiFile buildMidiSequence (const std::vector<PhraseNote>& notes, int lane, double bpm, int bars)
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (midiFileTicksPerQuarterNote);
+
+    juce::MidiMessageSequence track;
+    const auto microsecondsPerQuarterNote = static_cast<int> (std::round (60000000.0 / writtenTempo (bpm)));
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (microsecondsPerQuarterNote));
+    track.addEvent (juce::MidiMessage::textMetaEvent (3, "VORN - " + laneName (lane)));
+
+    const double loop = static_cast<double> (juce::jmax (bars, 1)) * beatsPerBar;
+    const double latestStart = loop - latestStartBeforeLoopEnd;
+    const double latestEnd = loop - latestEndBeforeLoopEnd;
+
+    for (const auto& note : notes)
+    {
+        if (lane != laneAll && note.lane != lane)
+            continue;
+
+        double start = note.startBeat;
+        if (start > latestStart)
+            start = latestStart;
+        else if (! (start >= 0.0)) // a start that is not a number too
+            start = 0.0;
+
+        const double natural = start + note.lengthBeats;
+        const double atLeastMinimum = natural >= start + minimumNoteBeats ? natural : start + minimumNoteBeats;
+        // A short note near the loop end would otherwise end after the end of track, which must stay last.
+        const double end = juce::jmin (atLeastMinimum, latestEnd);
+
+        const int pitch = juce::jlimit (0, 127, note.pitch);
+        const auto velocity = static_cast<juce::uint8> (juce::jlimit (1, 127, note.velocity));
+        track.addEvent (juce::MidiMessage::noteOn (midiChannel, pitch, velocity).withTimeStamp (tickAt (start)));
+        track.addEvent (juce::MidiMessage::noteOff (midiChannel, pitch).withTimeStamp (tickAt (end)));
+    }
+
+    track.addEvent (juce::MidiMessage::endOfTrack().withTimeStamp (tickAt (loop)));
+    track.updateMatchedPairs();
+    track.sort();
+    file.addTrack (track);
+    return file;
+}
+
+bool writeMidiFile (const std::vector<PhraseNote>& notes, int lane, double bpm, int bars, const juce::File& target)
+{
+    if (target == juce::File())
+        return false;
+
+    // A file stream appends to an existing file, so the old file has to go first.
+    if (target.exists() && ! target.deleteFile())
+        return false;
+
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    juce::FileOutputStream stream (target, 16384);
+    if (! stream.openedOk())
+        return false;
+
+    const bool written = buildMidiSequence (notes, lane, bpm, bars).writeTo (stream, 0);
+    stream.flush();
+    return written && stream.getStatus().wasOk();
+}
+
+juce::File writeTempMidiFile (const std::vector<PhraseNote>& notes, int lane, double bpm, int bars,
+                              const juce::String& prefix)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("VORN");
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    const auto name = prefix + "_" + laneName (lane) + "_" + juce::String (tempoInFileName (bpm)) + "bpm_"
+                    + juce::String (bars) + "bars.mid";
+    const auto file = folder.getChildFile (name);
+    return writeMidiFile (notes, lane, bpm, bars, file) ? file : juce::File();
+}
+
+} // namespace Vorn

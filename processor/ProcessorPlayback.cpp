@@ -1,0 +1,383 @@
+#include "ProcessorBlockContext.h"
+
+#include "PhraseEvents.h"
+
+#include <cmath>
+
+namespace Vorn
+{
+
+double VornAudioProcessor::loopBeats() const
+{
+    return juce::jlimit (minLengthBars, maxLengthBars, static_cast<int> (lengthBars.load())) * beatsPerBar;
+}
+
+void VornAudioProcessor::rebuildPhrase()
+{
+    PhraseSettings settings;
+    settings.playStyle = playStyle.load();
+    settings.arpPattern = arpPattern.load();
+    settings.bassStyle = bassStyle.load();
+    settings.toplineMode = toplineMode.load();
+    settings.energyArc = energyArc.load();
+    settings.motion = motion.load();
+    settings.feel = feel.load();
+    settings.octaveShift = octaveShift.load();
+    settings.key = key.load();
+    settings.scale = scale.load();
+    settings.mood = mood.load();
+    settings.lengthBars = lengthBars.load();
+    settings.bpm = bpm.load();
+    settings.seed = seed;
+
+    phraseNotes = phraseRenderer.renderPhrase (progression, settings);
+    phraseEvents = makePhraseEvents (phraseNotes, loopBeats());
+    allNotesOffRequested = true;
+}
+
+void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+
+    // An empty block has nothing to clear or play, and timing it would divide the load by zero.
+    if (n <= 0)
+        return;
+
+    const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer, n);
+    const juce::ScopedNoDenormals noDenormals;
+
+    buffer.clear(); // does nothing when the buffer is already flagged clear
+
+    BlockContext block;
+    block.numSamples = n;
+
+    {
+        const std::lock_guard<std::mutex> lock (engineMutex);
+        runBlockMidi (block, midi);
+    }
+
+    // Incoming events stay ahead of generated ones at the same sample.
+    for (const auto metadata : block.generated)
+        midi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+
+    previewSynth.render (buffer, midi, 0, n);
+    spaceEffect.process (buffer);
+}
+
+void VornAudioProcessor::runBlockMidi (BlockContext& block, const juce::MidiBuffer& incoming)
+{
+    block.localRecordState = recordState.load();
+
+    double position = playPositionBeats;
+    double tempo = bpm.load();
+    bool localPlaying = playing.load();
+    bool hostDriven = false;
+
+    if (wrapperType != wrapperType_Standalone)
+        followHost (position, tempo, localPlaying, hostDriven);
+
+    block.beatsPerSample = tempo / 60.0 / sampleRate;
+    block.loopBeats = loopBeats();
+
+    if (block.localRecordState != recordIdle)
+        captureIncoming (block, incoming);
+
+    if (allNotesOffRequested)
+    {
+        sendAllNotesOff (block, 0.0);
+        allNotesOffRequested = false;
+    }
+
+    if (auditionNotesOffRequested)
+    {
+        sendAuditionNotesOff (block, 0.0);
+        auditionNotesOffRequested = false;
+    }
+
+    playAuditionSpan (block);
+    playPreviewNotes (block);
+    playPhrase (block, position, localPlaying, hostDriven);
+
+    if (block.localRecordState == recordRecording)
+        advanceRecordClock (block);
+}
+
+void VornAudioProcessor::followHost (double& position, double& tempo, bool& localPlaying, bool& hostDriven)
+{
+    const auto stopHostDrivenPlayback = [&]
+    {
+        hostWasPlaying = false;
+        playing.exchange (false);
+        allNotesOffRequested = true;
+        localPlaying = false;
+    };
+
+    if (! hostSync.load())
+    {
+        if (hostWasPlaying)
+            stopHostDrivenPlayback();
+
+        return;
+    }
+
+    auto* hostPlayHead = getPlayHead();
+
+    if (hostPlayHead == nullptr)
+        return;
+
+    const auto info = hostPlayHead->getPosition();
+
+    if (! info.hasValue())
+        return;
+
+    if (const auto hostTempo = info->getBpm(); hostTempo.hasValue() && *hostTempo >= 20.0 && *hostTempo <= 999.0)
+    {
+        tempo = *hostTempo;
+        bpm.exchange (tempo);
+    }
+
+    if (info->getIsPlaying())
+    {
+        // A position that is not a finite number counts as no position at all.
+        if (const auto ppq = info->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+        {
+            position = *ppq;
+            hostWasPlaying = true;
+            playing.exchange (true);
+            hostDriven = true;
+            localPlaying = true;
+        }
+    }
+    else if (hostWasPlaying)
+    {
+        stopHostDrivenPlayback();
+    }
+}
+
+void VornAudioProcessor::emitNoteOn (BlockContext& block, int pitch, int velocity, double sample, int lane)
+{
+    const int offset = block.clampedOffset (sample);
+    const auto midiVelocity = static_cast<juce::uint8> (juce::jlimit (0, 127, velocity));
+    block.generated.addEvent (juce::MidiMessage::noteOn (1, pitch & 127, midiVelocity), offset);
+    captureNoteOn (block, pitch, velocity, offset, lane);
+}
+
+void VornAudioProcessor::emitNoteOff (BlockContext& block, int pitch, double sample)
+{
+    const int offset = block.clampedOffset (sample);
+    block.generated.addEvent (juce::MidiMessage::noteOff (1, pitch & 127, static_cast<juce::uint8> (0)), offset);
+    captureNoteOff (block, pitch, offset);
+}
+
+void VornAudioProcessor::sendAllNotesOff (BlockContext& block, double sample)
+{
+    for (int pitch = 0; pitch < 128; ++pitch)
+    {
+        if (playbackSounding[pitch])
+        {
+            emitNoteOff (block, pitch, sample);
+            playbackSounding[pitch] = false;
+        }
+
+        if (auditionSounding[pitch])
+        {
+            emitNoteOff (block, pitch, sample);
+            auditionSounding[pitch] = false;
+        }
+    }
+
+    for (const int pitch : previewSounding)
+        emitNoteOff (block, pitch, sample);
+
+    previewSounding.clear();
+}
+
+void VornAudioProcessor::playPhraseRange (BlockContext& block, double from, double to, double offsetBeats)
+{
+    playEventRange (block, playbackSounding, from, to, offsetBeats);
+}
+
+void VornAudioProcessor::playEventRange (BlockContext& block, bool (&sounding)[128], double from, double to,
+                                         double offsetBeats)
+{
+    for (const auto& event : phraseEvents)
+    {
+        if (! (event.beat >= from && event.beat < to))
+            continue;
+
+        const int sample = block.clampedOffset (block.samplesFor (event.beat - from + offsetBeats));
+        auto& isSounding = sounding[event.pitch & 127];
+
+        if (event.isNoteOn)
+        {
+            // A re-struck pitch ends one sample before its new start, never before the block.
+            if (isSounding)
+                emitNoteOff (block, event.pitch, block.clampedOffset (sample - 1));
+
+            emitNoteOn (block, event.pitch, event.velocity, sample, event.lane);
+            isSounding = true;
+        }
+        else
+        {
+            emitNoteOff (block, event.pitch, sample);
+            isSounding = false;
+        }
+    }
+}
+
+void VornAudioProcessor::playPhrase (BlockContext& block, double position, bool localPlaying, bool hostDriven)
+{
+    if (! localPlaying || progression.empty())
+    {
+        for (int pitch = 0; pitch < 128; ++pitch)
+        {
+            if (playbackSounding[pitch])
+            {
+                emitNoteOff (block, pitch, 0.0);
+                playbackSounding[pitch] = false;
+            }
+        }
+
+        // A chord that is being previewed stays marked.
+        if (! localPlaying && previewHoldSamples == 0)
+            currentChordIndex.exchange (-1);
+
+        return;
+    }
+
+    const double loop = block.loopBeats;
+    const int queued = queuedChordIndex.load();
+    double pos = std::fmod (position, loop);
+
+    if (pos < 0.0)
+        pos += loop;
+
+    const double end = pos + block.blockBeats();
+
+    if (queued >= 0 && static_cast<std::size_t> (queued) < progression.size() && ! hostDriven)
+    {
+        const double nextBeat = std::floor (pos) + 1.0;
+
+        if (end >= nextBeat)
+        {
+            playPhraseRange (block, pos, nextBeat, 0.0);
+            const double toJump = nextBeat - pos;
+            sendAllNotesOff (block, block.samplesFor (toJump));
+
+            const double slotStart = progression[static_cast<std::size_t> (queued)].startBeat;
+            const double newEnd = std::min (end - nextBeat + slotStart, loop);
+            playPhraseRange (block, slotStart, newEnd, toJump);
+
+            playPositionBeats = newEnd;
+            queuedChordIndex.exchange (-1);
+            publishPlayhead();
+            return;
+        }
+    }
+
+    if (end < loop)
+    {
+        playPhraseRange (block, pos, end, 0.0);
+        playPositionBeats = end;
+    }
+    else
+    {
+        const double toLoopEnd = loop - pos;
+        playPhraseRange (block, pos, loop, 0.0);
+        sendAllNotesOff (block, block.samplesFor (toLoopEnd));
+
+        if (loopEnabled.load() || hostDriven)
+        {
+            playPhraseRange (block, 0.0, end - loop, toLoopEnd);
+            playPositionBeats = end - loop;
+        }
+        else
+        {
+            playing.exchange (false);
+            playPositionBeats = 0.0;
+        }
+    }
+
+    publishPlayhead();
+}
+
+void VornAudioProcessor::publishPlayhead()
+{
+    playheadBeat.exchange (playPositionBeats);
+
+    std::int32_t slotUnderPlayhead = -1;
+
+    for (std::size_t i = 0; i < progression.size(); ++i)
+    {
+        const auto& chord = progression[i];
+
+        if (chord.startBeat <= playPositionBeats && playPositionBeats < chord.startBeat + chord.lengthBeats)
+        {
+            slotUnderPlayhead = static_cast<std::int32_t> (i);
+            break;
+        }
+    }
+
+    currentChordIndex.exchange (slotUnderPlayhead);
+}
+
+void VornAudioProcessor::setPlaying (bool on)
+{
+    const std::lock_guard<std::mutex> lock (engineMutex);
+    const bool wasPlaying = playing.exchange (on);
+
+    if (on && wasPlaying)
+        return;
+
+    // Playback always starts at beat 0; stopping keeps the position, and the next block ends the notes.
+    if (on)
+        playPositionBeats = 0.0;
+
+    queuedChordIndex.exchange (-1);
+}
+
+void VornAudioProcessor::jumpToChord (int slot)
+{
+    const std::lock_guard<std::mutex> lock (engineMutex);
+
+    if (slot < 0 || static_cast<std::size_t> (slot) >= progression.size())
+        return;
+
+    if (playing.load())
+    {
+        queuedChordIndex.exchange (slot);
+        return;
+    }
+
+    const double slotStart = progression[static_cast<std::size_t> (slot)].startBeat;
+    playPositionBeats = slotStart;
+    playheadBeat.exchange (slotStart);
+    queuedChordIndex.exchange (-1);
+    allNotesOffRequested = true;
+    playing.exchange (true);
+}
+
+void VornAudioProcessor::setLoop (bool on)
+{
+    loopEnabled.exchange (on);
+}
+
+void VornAudioProcessor::setHostSync (bool on)
+{
+    hostSync.exchange (on);
+
+    if (on)
+        return;
+
+    const std::lock_guard<std::mutex> lock (engineMutex);
+
+    if (hostWasPlaying)
+    {
+        hostWasPlaying = false;
+        playing.exchange (false);
+        allNotesOffRequested = true;
+        currentChordIndex.exchange (-1);
+    }
+}
+
+} // namespace Vorn

@@ -1,0 +1,236 @@
+#include "ProcessorTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace Vorn;
+using namespace VornTest;
+
+namespace
+{
+    // At 60 BPM and 32768 Hz a beat is exactly 32768 samples.
+    constexpr double exactRate = 32768.0;
+    constexpr int samplesPerBeat = 32768;
+    constexpr int blockSize = 1024;
+    constexpr double blockBeats = double (blockSize) / samplesPerBeat;
+
+    double beatOfSample (double sample) { return sample / samplesPerBeat; }
+
+    struct HostSync : ::testing::Test
+    {
+        HostSync()
+        {
+            processor.setPlayHead (&playHead);
+            usePhrase (processor, 1, { 2.0, 2.0 },
+                       { noteOnAt (0.0, 48, 90), noteOnAt (2.0, 60, 80), noteOnAt (2.0 + beatOfSample (100.0), 62, 70) });
+        }
+
+        VornAudioProcessor processor;
+        TestPlayHead playHead;
+        TestHost host { processor, exactRate, blockSize };
+    };
+}
+
+TEST_F (HostSync, HostStartDrivesPlaybackFromItsPosition)
+{
+    playHead.set (true, 2.0, 60.0);
+
+    const std::vector<SentEvent> fromBeatTwo = { on (0, 60, 80), on (100, 62, 70) };
+    EXPECT_EQ (host.block(), fromBeatTwo);
+    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (processor.hostWasPlaying);
+    EXPECT_EQ (processor.currentChordIndex.load(), 1);
+    EXPECT_DOUBLE_EQ (processor.playheadBeat.load(), 2.0 + blockBeats);
+
+    // The host's position wins over the processor's own in every block.
+    playHead.set (true, 0.0, 60.0);
+    const std::vector<SentEvent> fromBeatZero = { on (blockSize, 48, 90) };
+    EXPECT_EQ (host.block(), fromBeatZero);
+    EXPECT_EQ (processor.currentChordIndex.load(), 0);
+}
+
+TEST_F (HostSync, HostDrivenPlaybackWrapsEvenWithoutLoop)
+{
+    processor.setLoop (false);
+
+    // 100 samples before the loop end of 4 beats.
+    playHead.set (true, 4.0 - beatOfSample (100.0), 60.0);
+    const std::vector<SentEvent> expected = { on (100, 48, 90) };
+    EXPECT_EQ (host.block(), expected);
+    EXPECT_TRUE (processor.playing.load());
+    EXPECT_DOUBLE_EQ (processor.playheadBeat.load(), beatOfSample (blockSize - 100));
+}
+
+TEST_F (HostSync, HostStopAfterDrivingEndsNotesAndStops)
+{
+    playHead.set (true, 0.0, 60.0);
+    host.block();
+
+    playHead.set (false, blockBeats, 60.0);
+    const std::vector<SentEvent> ended = { off (blockSize, 48) };
+    EXPECT_EQ (host.block(), ended);
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.hostWasPlaying);
+    EXPECT_EQ (processor.currentChordIndex.load(), -1);
+
+    // From now the stopped host no longer counts as having driven: the user can play.
+    processor.setPlaying (true);
+    const std::vector<SentEvent> userStart = { on (2 * blockSize, 48, 90) };
+    EXPECT_EQ (host.block(), userStart);
+    EXPECT_TRUE (processor.playing.load());
+}
+
+TEST_F (HostSync, StoppedHostThatNeverDroveLeavesTheTransportAlone)
+{
+    playHead.set (false, 17.0, 60.0);
+    processor.setPlaying (true);
+
+    const std::vector<SentEvent> expected = { on (0, 48, 90) };
+    EXPECT_EQ (host.block(), expected);
+    EXPECT_TRUE (processor.playing.load());
+    EXPECT_FALSE (processor.hostWasPlaying);
+}
+
+TEST_F (HostSync, HostTempoIsTakenOnlyInsideItsRange)
+{
+    const std::pair<double, double> cases[] = { { 19.9, 92.0 }, { 20.0, 20.0 }, { 999.0, 999.0 },
+                                                { 1000.0, 92.0 }, { std::numeric_limits<double>::quiet_NaN(), 92.0 } };
+
+    for (const auto& [hostTempo, expected] : cases)
+    {
+        processor.bpm.exchange (92.0);
+        playHead.set (false, 0.0, hostTempo);
+        host.block();
+        EXPECT_DOUBLE_EQ (processor.bpm.load(), expected) << "host tempo " << hostTempo;
+    }
+}
+
+TEST_F (HostSync, HostTempoTimesTheBlock)
+{
+    // At 120 BPM a beat is 16384 samples.
+    usePhrase (processor, 1, { 4.0 }, { noteOnAt (beatOfSample (2048.0), 60, 90) });
+    playHead.set (false, 0.0, 120.0);
+    processor.setPlaying (true);
+
+    const std::vector<SentEvent> expected = { on (1024, 60, 90) };
+    EXPECT_EQ (host.blocks (2), expected);
+}
+
+TEST_F (HostSync, WithoutPlayheadOrPositionTheProcessorRunsOnItsOwn)
+{
+    processor.bpm.exchange (60.0);
+
+    processor.setPlayHead (nullptr);
+    processor.setPlaying (true);
+    const std::vector<SentEvent> expected = { on (0, 48, 90) };
+    EXPECT_EQ (host.block(), expected);
+
+    processor.setPlayHead (&playHead); // a playhead that reports no position
+    EXPECT_TRUE (host.block().empty());
+    EXPECT_TRUE (processor.playing.load());
+    EXPECT_DOUBLE_EQ (processor.bpm.load(), 60.0);
+    EXPECT_DOUBLE_EQ (processor.playheadBeat.load(), 2.0 * blockBeats);
+}
+
+TEST_F (HostSync, PlayingHostWithoutAUsablePositionChangesNothing)
+{
+    const juce::Optional<double> positions[] = { juce::nullopt, std::numeric_limits<double>::quiet_NaN(),
+                                                 std::numeric_limits<double>::infinity() };
+
+    for (const auto& ppq : positions)
+    {
+        playHead.set (true, ppq, 60.0);
+        EXPECT_TRUE (host.block().empty());
+        EXPECT_FALSE (processor.playing.load());
+        EXPECT_FALSE (processor.hostWasPlaying);
+    }
+}
+
+TEST_F (HostSync, HostSyncOffIgnoresTheHost)
+{
+    processor.setHostSync (false);
+    playHead.set (true, 2.0, 120.0);
+
+    EXPECT_TRUE (host.block().empty());
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_DOUBLE_EQ (processor.bpm.load(), 92.0);
+}
+
+TEST_F (HostSync, TurningHostSyncOffEndsHostDrivenPlayback)
+{
+    playHead.set (true, 0.0, 60.0);
+    host.block();
+    ASSERT_EQ (processor.currentChordIndex.load(), 0);
+
+    processor.setHostSync (false);
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.hostWasPlaying);
+    EXPECT_EQ (processor.currentChordIndex.load(), -1);
+
+    const std::vector<SentEvent> ended = { off (blockSize, 48) };
+    EXPECT_EQ (host.block(), ended);
+
+    // Back on, the still-playing host drives again.
+    processor.setHostSync (true);
+    playHead.set (true, 2.0, 60.0);
+    const std::vector<SentEvent> again = { on (2 * blockSize, 60, 80), on (2 * blockSize + 100, 62, 70) };
+    EXPECT_EQ (host.block(), again);
+}
+
+TEST_F (HostSync, HostSyncFoundOffByTheBlockEndsHostDrivenPlayback)
+{
+    playHead.set (true, 0.0, 60.0);
+    host.block();
+
+    processor.hostSync.exchange (false);
+    const std::vector<SentEvent> ended = { off (blockSize, 48) };
+    EXPECT_EQ (host.block(), ended);
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.hostWasPlaying);
+}
+
+TEST_F (HostSync, QueuedJumpWaitsWhileTheHostDrives)
+{
+    playHead.set (true, 0.0, 60.0);
+    host.block();
+    processor.jumpToChord (1);
+
+    for (int i = 1; i < 40; ++i)
+    {
+        playHead.set (true, i * blockBeats, 60.0);
+        host.block();
+    }
+
+    EXPECT_EQ (processor.queuedChordIndex.load(), 1);
+    EXPECT_EQ (processor.currentChordIndex.load(), 0);
+}
+
+TEST (HostSyncStandalone, StandaloneIgnoresTheHost)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    VornAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+
+    TestPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    TestHost host (processor, exactRate, blockSize);
+    usePhrase (processor, 1, { 2.0, 2.0 }, { noteOnAt (0.0, 48, 90), noteOnAt (2.0, 60, 80) });
+
+    playHead.set (true, 2.0, 120.0);
+    EXPECT_TRUE (host.block().empty());
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_DOUBLE_EQ (processor.bpm.load(), 92.0);
+
+    // Own transport from beat 0; a host that stops after that changes nothing either.
+    processor.setPlaying (true);
+    const std::vector<SentEvent> expected = { on (blockSize, 48, 90) };
+    EXPECT_EQ (host.block(), expected);
+    playHead.set (false, 0.0, 120.0);
+    EXPECT_TRUE (host.block().empty());
+    EXPECT_TRUE (processor.playing.load());
+
+    processor.setHostSync (false);
+    EXPECT_TRUE (processor.playing.load());
+}

@@ -1,0 +1,382 @@
+#include "ProcessorTestHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace Vorn;
+using namespace VornTest;
+
+namespace
+{
+    // At 60 BPM and 32768 Hz a beat is exactly 32768 samples, so beats and offsets convert without rounding error.
+    constexpr double exactRate = 32768.0;
+    constexpr int samplesPerBeat = 32768;
+
+    double beatOfSample (double sample) { return sample / samplesPerBeat; }
+
+    struct ExactHost : ::testing::Test
+    {
+        ExactHost() { processor.bpm.exchange (60.0); }
+
+        VornAudioProcessor processor;
+    };
+}
+
+TEST (Playback, SampleExactMidiAtTheDefaultTempo)
+{
+    VornAudioProcessor processor;
+    TestHost host (processor, 44100.0, 512);
+
+    // One bar, two slots. At 92 BPM and 44.1 kHz a beat is 44100 x 60 / 92 = 28760.8696 samples.
+    usePhrase (processor, 1, { 2.0, 2.0 },
+               { noteOnAt (0.0, 60, 100), noteOnAt (0.0, 48, 90, laneBass), noteOffAt (0.5, 60),
+                 noteOnAt (1.0, 64, 80), noteOffAt (1.75, 48, laneBass), noteOffAt (2.25, 64),
+                 noteOnAt (3.1, 67, 140), noteOffAt (3.9, 67) });
+    processor.setPlaying (true);
+
+    const auto events = host.blocks (226);
+
+    const std::vector<SentEvent> expected = {
+        on (0, 60, 100), on (0, 48, 90),
+        off (14380, 60),       // 0.5 beat = 14380.43
+        on (28761, 64, 80),    // 1.0 = 28760.87
+        off (50332, 48),       // 1.75 = 50331.52
+        off (64712, 64),       // 2.25 = 64711.96
+        on (89159, 67, 127),   // 3.1 = 89158.70, velocity capped at 127
+        off (112167, 67),      // 3.9 = 112167.39
+        // The loop end at 4 beats = 115043.48 falls 355.48 samples into block 224 (from 114688):
+        // the beat-0 events of the next pass land on its sample 355.
+        on (115043, 60, 100), on (115043, 48, 90),
+    };
+
+    EXPECT_EQ (events, expected);
+}
+
+TEST (Playback, NotesGoOutOnChannelOneAndNoteOffsHaveVelocityZero)
+{
+    VornAudioProcessor processor;
+    TestHost host (processor, 44100.0, 512);
+    usePhrase (processor, 1, { 4.0 }, { noteOnAt (0.0, 60, 100), noteOffAt (0.001, 60) });
+    processor.setPlaying (true);
+
+    host.block();
+    int notes = 0;
+
+    for (const auto metadata : host.lastOutput)
+    {
+        const auto* raw = metadata.data;
+        ASSERT_EQ (metadata.numBytes, 3);
+        EXPECT_EQ (raw[0], notes == 0 ? 0x90 : 0x80);
+        EXPECT_EQ (raw[1], 60);
+        EXPECT_EQ (raw[2], notes == 0 ? 100 : 0);
+        ++notes;
+    }
+
+    EXPECT_EQ (notes, 2);
+}
+
+TEST_F (ExactHost, OffsetsRoundHalvesAwayFromZero)
+{
+    TestHost host (processor, exactRate, 256);
+
+    // Block 0 covers beats [0, 256/32768); block 1 starts there.
+    usePhrase (processor, 1, { 4.0 },
+               { noteOnAt (beatOfSample (2.5), 60, 90), noteOnAt (beatOfSample (3.5), 62, 90),
+                 noteOnAt (beatOfSample (256.0), 64, 90), noteOnAt (beatOfSample (256.5), 65, 90),
+                 noteOnAt (beatOfSample (511.7), 67, 90) });
+    processor.setPlaying (true);
+
+    const auto events = host.blocks (2);
+
+    // 2.5 -> 3 and 3.5 -> 4 (not to even); the event at block 0's end beat plays in block 1 (half-open
+    // range); 0.5 into block 1 -> 1; 255.7 into block 1 rounds to 256 and is held on the last sample.
+    const std::vector<SentEvent> expected = { on (3, 60, 90), on (4, 62, 90), on (256, 64, 90),
+                                              on (257, 65, 90), on (511, 67, 90) };
+    EXPECT_EQ (events, expected);
+}
+
+TEST_F (ExactHost, ReStruckPitchEndsOneSampleEarlier)
+{
+    TestHost host (processor, exactRate, 256);
+
+    // 60 starts again at sample 100 while sounding; 62 starts again at the first sample of block 1.
+    usePhrase (processor, 1, { 4.0 },
+               { noteOnAt (0.0, 60, 90), noteOnAt (0.0, 62, 90), noteOnAt (beatOfSample (100.0), 60, 91),
+                 noteOnAt (beatOfSample (256.0), 62, 92) });
+    processor.setPlaying (true);
+
+    const std::vector<SentEvent> expected = { on (0, 60, 90), on (0, 62, 90), off (99, 60), on (100, 60, 91),
+                                              off (256, 62), on (256, 62, 92) };
+    EXPECT_EQ (host.blocks (2), expected);
+}
+
+TEST_F (ExactHost, NoteOffBeforeNoteOnAtTheSameBeatIsNotDoubled)
+{
+    TestHost host (processor, exactRate, 256);
+
+    // Two adjacent notes of one pitch, as the renderer's events give them.
+    usePhrase (processor, 1, { 4.0 },
+               { noteOnAt (0.0, 60, 90), noteOffAt (beatOfSample (50.0), 60), noteOnAt (beatOfSample (50.0), 60, 95),
+                 noteOffAt (beatOfSample (80.0), 60) });
+    processor.setPlaying (true);
+
+    const std::vector<SentEvent> expected = { on (0, 60, 90), off (50, 60), on (50, 60, 95), off (80, 60) };
+    EXPECT_EQ (host.block(), expected);
+}
+
+TEST_F (ExactHost, LoopWrapEndsEverySoundingNoteAtTheWrapSample)
+{
+    // One bar = 131072 samples; blocks of 1000 put the loop end at sample 72 of block 131.
+    TestHost host (processor, exactRate, 1000);
+    usePlainSustainStyle (processor);
+    usePhrase (processor, 1, { 2.0, 2.0 },
+               { noteOnAt (0.0, 48, 90, laneBass), noteOnAt (3.0, 67, 80), noteOnAt (beatOfSample (100.0), 72, 70) });
+    setVoicing (processor, 0, { { 84, 60, 0.0, false } });
+    processor.setPlaying (true);
+
+    host.blocks (131);
+    processor.startChordAudition (0); // a held preview note that the wrap must end as well
+    const auto events = host.block();
+
+    const std::vector<SentEvent> expected = {
+        on (131000, 84, 60),                                      // the preview note
+        off (131072, 48), off (131072, 67), off (131072, 72),     // playback notes, by pitch
+        off (131072, 84),                                         // the preview note
+        on (131072, 48, 90), on (131172, 72, 70),                 // the next pass from beat 0
+    };
+
+    EXPECT_EQ (events, expected);
+    EXPECT_TRUE (processor.playing.load());
+    EXPECT_DOUBLE_EQ (processor.playheadBeat.load(), beatOfSample (1000 - 72));
+    EXPECT_EQ (processor.currentChordIndex.load(), 0);
+}
+
+TEST_F (ExactHost, WithoutLoopPlaybackStopsAtTheLoopEnd)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhrase (processor, 1, { 2.0, 2.0 }, { noteOnAt (0.0, 48, 90), noteOnAt (3.0, 67, 80) });
+    processor.setLoop (false);
+    processor.setPlaying (true);
+
+    host.blocks (131);
+    EXPECT_EQ (processor.currentChordIndex.load(), 1);
+
+    const std::vector<SentEvent> expected = { off (131072, 48), off (131072, 67) };
+    EXPECT_EQ (host.block(), expected);
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_DOUBLE_EQ (processor.playheadBeat.load(), 0.0);
+    EXPECT_EQ (processor.currentChordIndex.load(), 0); // the slot holding beat 0
+    EXPECT_TRUE (host.block().empty());
+    EXPECT_EQ (processor.currentChordIndex.load(), -1);
+}
+
+TEST_F (ExactHost, QueuedJumpIsTakenAtTheNextWholeBeat)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhrase (processor, 2, { 2.0, 2.0, 4.0 },
+               { noteOnAt (0.0, 48, 90), noteOnAt (2.0, 60, 80), noteOnAt (4.0, 64, 70),
+                 noteOnAt (4.0 + beatOfSample (100.0), 67, 60) });
+    processor.setPlaying (true);
+    host.blocks (10);
+
+    processor.jumpToChord (2);
+    EXPECT_EQ (processor.queuedChordIndex.load(), 2);
+
+    // Beat 1 is sample 32768 = sample 768 of block 32; until then the jump waits.
+    EXPECT_TRUE (host.blocks (22).empty());
+    EXPECT_EQ (processor.queuedChordIndex.load(), 2);
+
+    const std::vector<SentEvent> expected = { off (32768, 48), on (32768, 64, 70), on (32868, 67, 60) };
+    EXPECT_EQ (host.block(), expected);
+    EXPECT_EQ (processor.queuedChordIndex.load(), -1);
+    EXPECT_DOUBLE_EQ (processor.playheadBeat.load(), 4.0 + beatOfSample (1000 - 768));
+    EXPECT_EQ (processor.currentChordIndex.load(), 2);
+}
+
+TEST_F (ExactHost, QueuedIndexPastTheSlotsIsIgnored)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhrase (processor, 1, { 4.0 }, { noteOnAt (beatOfSample (33000.0), 60, 90) });
+    processor.setPlaying (true);
+    processor.queuedChordIndex.exchange (5);
+
+    const auto events = host.blocks (34);
+    const std::vector<SentEvent> expected = { on (33000, 60, 90) };
+    EXPECT_EQ (events, expected);
+    EXPECT_EQ (processor.queuedChordIndex.load(), 5);
+}
+
+TEST_F (ExactHost, JumpWhileStoppedStartsAtTheSlotAtOnce)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhrase (processor, 1, { 2.0, 2.0 }, { noteOnAt (0.0, 48, 90), noteOnAt (2.0, 60, 80) });
+
+    processor.jumpToChord (1);
+    EXPECT_TRUE (processor.playing.load());
+    EXPECT_DOUBLE_EQ (processor.playheadBeat.load(), 2.0);
+    EXPECT_EQ (processor.queuedChordIndex.load(), -1);
+
+    const std::vector<SentEvent> expected = { on (0, 60, 80) };
+    EXPECT_EQ (host.block(), expected);
+    EXPECT_EQ (processor.currentChordIndex.load(), 1);
+}
+
+TEST_F (ExactHost, JumpToASlotOutOfRangeDoesNothing)
+{
+    usePhrase (processor, 1, { 2.0, 2.0 }, {});
+
+    for (int slot : { -1, 2, 1000 })
+    {
+        processor.jumpToChord (slot);
+        EXPECT_FALSE (processor.playing.load());
+        EXPECT_EQ (processor.queuedChordIndex.load(), -1);
+    }
+
+    processor.setPlaying (true);
+    processor.jumpToChord (2);
+    EXPECT_EQ (processor.queuedChordIndex.load(), -1);
+}
+
+TEST_F (ExactHost, StartAlwaysFromBeatZeroStopEndsNotesInTheNextBlock)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhrase (processor, 1, { 4.0 }, { noteOnAt (0.0, 48, 90), noteOnAt (1.0, 60, 80) });
+
+    processor.setPlaying (true);
+    host.blocks (40);
+    processor.setPlaying (true); // already playing: nothing restarts
+    EXPECT_TRUE (host.block().empty());
+
+    processor.setPlaying (false);
+    const std::vector<SentEvent> ended = { off (41000, 48), off (41000, 60) };
+    EXPECT_EQ (host.block(), ended);
+    EXPECT_EQ (processor.currentChordIndex.load(), -1);
+
+    processor.setPlaying (true);
+    const std::vector<SentEvent> restarted = { on (42000, 48, 90) };
+    EXPECT_EQ (host.block(), restarted);
+}
+
+TEST_F (ExactHost, StartClearsAQueuedJump)
+{
+    usePhrase (processor, 1, { 2.0, 2.0 }, {});
+    processor.setPlaying (true);
+    processor.jumpToChord (1);
+    processor.setPlaying (false);
+    EXPECT_EQ (processor.queuedChordIndex.load(), -1);
+}
+
+TEST_F (ExactHost, EmptyProgressionEndsPlaybackNotesAndKeepsPlaying)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhrase (processor, 1, { 4.0 }, { noteOnAt (0.0, 48, 90) });
+    processor.setPlaying (true);
+    host.block();
+
+    {
+        const std::lock_guard<std::mutex> lock (processor.engineMutex);
+        processor.progression.clear();
+    }
+
+    const std::vector<SentEvent> expected = { off (1000, 48) };
+    EXPECT_EQ (host.block(), expected);
+    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (host.block().empty());
+}
+
+TEST_F (ExactHost, RequestedAllNotesOffEndsNotesFirst)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhrase (processor, 1, { 4.0 }, { noteOnAt (0.0, 48, 90), noteOnAt (beatOfSample (1000.0), 50, 90) });
+    processor.setPlaying (true);
+    host.block();
+
+    {
+        const std::lock_guard<std::mutex> lock (processor.engineMutex);
+        processor.allNotesOffRequested = true;
+    }
+
+    const std::vector<SentEvent> expected = { off (1000, 48), on (1000, 50, 90) };
+    EXPECT_EQ (host.block(), expected);
+}
+
+TEST_F (ExactHost, IncomingMidiPassesThroughAheadOfGeneratedEvents)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhrase (processor, 1, { 4.0 }, { noteOnAt (0.0, 48, 90), noteOnAt (beatOfSample (10.0), 50, 90) });
+    processor.setPlaying (true);
+
+    const auto incoming = midiOf ({ { juce::MidiMessage::noteOn (3, 70, (juce::uint8) 33), 0 },
+                                    { juce::MidiMessage::controllerEvent (3, 1, 64), 10 },
+                                    { juce::MidiMessage::noteOff (3, 70, (juce::uint8) 0), 500 } });
+    host.block (incoming);
+
+    std::vector<std::pair<int, juce::MidiMessage>> output;
+
+    for (const auto metadata : host.lastOutput)
+        output.emplace_back (metadata.samplePosition, metadata.getMessage());
+
+    ASSERT_EQ (output.size(), 5u);
+    EXPECT_EQ (output[0].first, 0);
+    EXPECT_EQ (output[0].second.getChannel(), 3);
+    EXPECT_EQ (output[1].first, 0);
+    EXPECT_EQ (output[1].second.getNoteNumber(), 48);
+    EXPECT_EQ (output[2].first, 10);
+    EXPECT_TRUE (output[2].second.isController());
+    EXPECT_EQ (output[3].first, 10);
+    EXPECT_EQ (output[3].second.getNoteNumber(), 50);
+    EXPECT_EQ (output[4].first, 500);
+    EXPECT_TRUE (output[4].second.isNoteOff());
+}
+
+TEST_F (ExactHost, EmptyBlockDoesNothing)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhrase (processor, 1, { 4.0 }, { noteOnAt (0.0, 48, 90) });
+    processor.setPlaying (true);
+
+    juce::AudioBuffer<float> audio (2, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_DOUBLE_EQ (processor.playheadBeat.load(), 0.0);
+
+    // The load measurer divides by the block length: an empty block must leave it a number.
+    host.block();
+    EXPECT_TRUE (std::isfinite (processor.loadMeasurer.getLoadAsProportion()));
+}
+
+TEST_F (ExactHost, RenderedPhrasePlaysEveryEventAtItsSample)
+{
+    // The constructor's own 8-bar phrase: every note-on of the first pass, at its beat's sample.
+    TestHost host (processor, exactRate, 4096);
+    std::vector<PhraseEvent> events;
+
+    {
+        const std::lock_guard<std::mutex> lock (processor.engineMutex);
+        processor.rebuildPhrase();
+        events = processor.phraseEvents;
+    }
+
+    processor.setPlaying (true);
+    const auto sent = host.blocks (32 * samplesPerBeat / 4096);
+
+    std::vector<SentEvent> sentOns;
+    for (const auto& e : sent)
+        if (e.isNoteOn)
+            sentOns.push_back (e);
+
+    std::vector<SentEvent> expectedOns;
+    for (const auto& e : events)
+        if (e.isNoteOn)
+            expectedOns.push_back (on (static_cast<int> (std::round (e.beat * samplesPerBeat)), e.pitch, e.velocity));
+
+    ASSERT_FALSE (expectedOns.empty());
+    ASSERT_EQ (sentOns.size(), expectedOns.size());
+
+    for (std::size_t i = 0; i < sentOns.size(); ++i)
+    {
+        EXPECT_EQ (sentOns[i].sample, expectedOns[i].sample) << i;
+        EXPECT_EQ (sentOns[i].pitch, expectedOns[i].pitch) << i;
+    }
+}

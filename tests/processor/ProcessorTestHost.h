@@ -1,0 +1,167 @@
+#pragma once
+
+#include "VornAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <initializer_list>
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+namespace VornTest
+{
+
+// A host playhead whose answer the test sets; no position at all until it does.
+struct TestPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+
+    void set (bool isPlaying, juce::Optional<double> ppq, juce::Optional<double> tempo)
+    {
+        PositionInfo info;
+        info.setIsPlaying (isPlaying);
+        info.setPpqPosition (ppq);
+        info.setBpm (tempo);
+        position = info;
+    }
+
+    juce::Optional<PositionInfo> position;
+};
+
+// A MIDI event as the host sees it: its sample counted from the first block the host ran.
+struct SentEvent
+{
+    int sample = 0;
+    bool isNoteOn = false;
+    int pitch = 0;
+    int velocity = 0;
+    int channel = 1;
+
+    bool operator== (const SentEvent& other) const
+    {
+        return sample == other.sample && isNoteOn == other.isNoteOn && pitch == other.pitch
+            && velocity == other.velocity && channel == other.channel;
+    }
+};
+
+inline SentEvent on (int sample, int pitch, int velocity) { return { sample, true, pitch, velocity, 1 }; }
+inline SentEvent off (int sample, int pitch) { return { sample, false, pitch, 0, 1 }; }
+
+inline std::ostream& operator<< (std::ostream& out, const SentEvent& e)
+{
+    return out << (e.isNoteOn ? "on(" : "off(") << e.sample << ", " << e.pitch << ", " << e.velocity
+               << ", ch " << e.channel << ")";
+}
+
+// Drives the processor as a host does: prepare, then blocks of audio and MIDI.
+class TestHost
+{
+public:
+    TestHost (Vorn::VornAudioProcessor& p, double sampleRate, int blockSize)
+        : processor (p), samplesPerBlock (blockSize)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    // One block; the events carry the host's running sample count. Every event must be a note.
+    std::vector<SentEvent> block (const juce::MidiBuffer& incoming = {})
+    {
+        juce::AudioBuffer<float> audio (2, samplesPerBlock);
+        juce::MidiBuffer midi (incoming);
+        processor.processBlock (audio, midi);
+        lastOutput = midi;
+
+        std::vector<SentEvent> events;
+
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+
+            if (message.isNoteOnOrOff())
+                events.push_back ({ elapsed + metadata.samplePosition, message.isNoteOn(), message.getNoteNumber(),
+                                    message.getVelocity(), message.getChannel() });
+        }
+
+        elapsed += samplesPerBlock;
+        return events;
+    }
+
+    std::vector<SentEvent> blocks (int count)
+    {
+        std::vector<SentEvent> events;
+
+        for (int i = 0; i < count; ++i)
+            for (const auto& e : block())
+                events.push_back (e);
+
+        return events;
+    }
+
+    Vorn::VornAudioProcessor& processor;
+    int samplesPerBlock;
+    int elapsed = 0;
+    juce::MidiBuffer lastOutput;
+};
+
+inline Vorn::PhraseEvent noteOnAt (double beat, int pitch, int velocity, int lane = Vorn::laneChords)
+{
+    return { beat, pitch, velocity, true, lane };
+}
+
+inline Vorn::PhraseEvent noteOffAt (double beat, int pitch, int lane = Vorn::laneChords)
+{
+    return { beat, pitch, 0, false, lane };
+}
+
+// Slots of the given lengths laid end to end from beat 0 and a phrase of exactly the given events
+// (in the order given), so that a test knows every beat it plays. Clears what the constructor's
+// generation left pending.
+inline void usePhrase (Vorn::VornAudioProcessor& processor, int bars, std::initializer_list<double> slotLengths,
+                       std::vector<Vorn::PhraseEvent> events)
+{
+    std::vector<Vorn::Chord> chords;
+    double start = 0.0;
+
+    for (double length : slotLengths)
+    {
+        Vorn::Chord chord;
+        chord.index = static_cast<int> (chords.size());
+        chord.startBeat = start;
+        chord.lengthBeats = length;
+        chords.push_back (chord);
+        start += length;
+    }
+
+    const std::lock_guard<std::mutex> lock (processor.engineMutex);
+    processor.lengthBars.exchange (bars);
+    processor.progression = chords;
+    processor.phraseEvents = std::move (events);
+    processor.allNotesOffRequested = false;
+    processor.previewStartRequested = false;
+}
+
+inline void setVoicing (Vorn::VornAudioProcessor& processor, int slot, std::vector<Vorn::VoicedNote> notes)
+{
+    const std::lock_guard<std::mutex> lock (processor.engineMutex);
+    processor.progression[static_cast<std::size_t> (slot)].notes = std::move (notes);
+}
+
+inline void usePlainSustainStyle (Vorn::VornAudioProcessor& processor)
+{
+    processor.playStyle.exchange (0);
+    processor.bassStyle.exchange (0);
+    processor.toplineMode.exchange (0);
+}
+
+inline juce::MidiBuffer midiOf (std::initializer_list<std::pair<juce::MidiMessage, int>> events)
+{
+    juce::MidiBuffer midi;
+
+    for (const auto& [message, sample] : events)
+        midi.addEvent (message, sample);
+
+    return midi;
+}
+
+} // namespace VornTest
