@@ -8,7 +8,7 @@ namespace Vorn
 VornAudioProcessorEditor::VornAudioProcessorEditor (VornAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit)
 {
-    setSize (1100, 720);
+    setSize (1140, 660);
 }
 
 void VornAudioProcessorEditor::paint (juce::Graphics& g)

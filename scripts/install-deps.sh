@@ -9,7 +9,7 @@ packages=(
     libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev libgl1-mesa-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
-    python3-mido clang
+    python3-mido clang libclang-rt-14-dev
 )
 
 missing=()

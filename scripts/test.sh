@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite; the GUI tests get a virtual X display.
+# Builds everything and runs the whole test suite: the unit, GUI and host tests (under a virtual
+# X display), then the sanitizer builds: the saved-state fuzzer and the thread-safety test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/build.sh
 
-cd build
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd build && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+bash tests/fuzz/run-state-fuzzer.sh 60

@@ -79,6 +79,8 @@ void playBlocks (Harness& h, int count)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     // One processor for the whole run, as a host keeps one instance; never destroyed.

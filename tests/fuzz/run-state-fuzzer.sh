@@ -12,6 +12,13 @@ build="${VORN_FUZZ_BUILD_DIR:-build-fuzz}"
 jobs=$(nproc)
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
+# Debian's clang only recommends its sanitizer and libFuzzer runtimes (libclang-rt-14-dev).
+runtime="$(/usr/bin/clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a"
+if [[ ! -f "$runtime" ]]; then
+    echo "run-state-fuzzer: libFuzzer is missing ($runtime); install libclang-rt-14-dev" >&2
+    exit 1
+fi
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=/usr/bin/clang -DCMAKE_CXX_COMPILER=/usr/bin/clang++ \
     -DCMAKE_C_FLAGS="$sanitizers -fsanitize=fuzzer-no-link" \
