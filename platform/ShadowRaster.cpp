@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Vorn::platform
 {
@@ -68,64 +69,111 @@ ShadowMask shapeMask (const juce::Path& shape, juce::Rectangle<int> area, int sp
     return mask;
 }
 
-// Premultiplied colour planes over an area.
-struct ColourPlanes
+// A shadow's colour as floats, read once rather than at every pixel.
+struct Tint
 {
-    int width = 0;
-    int height = 0;
-    std::vector<float> alpha, red, green, blue;
-
-    ColourPlanes (int w, int h)
-        : width (w), height (h),
-          alpha (static_cast<size_t> (w * h)), red (alpha.size()), green (alpha.size()), blue (alpha.size())
+    explicit Tint (juce::Colour c)
+        : alpha (c.getFloatAlpha()), red (c.getFloatRed()), green (c.getFloatGreen()), blue (c.getFloatBlue())
     {
     }
+
+    float alpha, red, green, blue;
 };
 
-void layShadowOver (ColourPlanes& planes, juce::Point<int> planesOrigin,
+// The shadows laid over one another over an area, premultiplied. Shadows that all share one colour (the
+// usual black) need only their combined alpha, as that colour holds throughout.
+struct ShadowLayers
+{
+    ShadowLayers (int w, int h, const std::vector<ShadowParameters>& shadows)
+        : width (w), height (h), alpha (static_cast<size_t> (w * h), 0.0f)
+    {
+        std::optional<juce::Colour> firstColour;
+
+        for (const auto& shadow : shadows)
+        {
+            if (shadow.colour.isTransparent())
+                continue;
+
+            const auto opaque = shadow.colour.withAlpha (1.0f);
+
+            if (! firstColour.has_value())
+                firstColour = opaque;
+            else if (opaque != *firstColour)
+                oneColour = false;
+        }
+
+        if (oneColour)
+            colour = Tint (firstColour.value_or (juce::Colours::black));
+        else
+            red = green = blue = alpha;
+    }
+
+    void lay (size_t i, float m, const Tint& tint)
+    {
+        const auto a = tint.alpha * m;
+        const auto keep = 1.0f - a;
+        alpha[i] = a + alpha[i] * keep;
+
+        if (oneColour)
+            return;
+
+        red[i] = tint.red * a + red[i] * keep;
+        green[i] = tint.green * a + green[i] * keep;
+        blue[i] = tint.blue * a + blue[i] * keep;
+    }
+
+    void scale (size_t i, float factor)
+    {
+        alpha[i] *= factor;
+
+        if (oneColour)
+            return;
+
+        red[i] *= factor;
+        green[i] *= factor;
+        blue[i] *= factor;
+    }
+
+    juce::PixelARGB pixel (size_t i) const;
+
+    int width, height;
+    std::vector<float> alpha, red, green, blue; // the colour planes stay empty for one colour
+    bool oneColour = true;
+    Tint colour { juce::Colours::black };
+};
+
+void layShadowOver (ShadowLayers& layers, juce::Point<int> layersOrigin,
                     const ShadowMask& mask, juce::Point<int> maskOrigin, const ShadowParameters& shadow)
 {
-    const auto colourAlpha = shadow.colour.getFloatAlpha();
-    const auto r = shadow.colour.getFloatRed() * colourAlpha;
-    const auto g = shadow.colour.getFloatGreen() * colourAlpha;
-    const auto b = shadow.colour.getFloatBlue() * colourAlpha;
-    const auto shift = planesOrigin - maskOrigin - shadow.offset; // plane pixel + shift = mask pixel
+    const auto shift = layersOrigin - maskOrigin - shadow.offset; // layer pixel + shift = mask pixel
+    const Tint tint (shadow.colour);
 
-    const auto lay = [&] (size_t i, float m)
+    // Layer columns [first, last) fall on the mask; the others read its outside value.
+    const auto first = std::clamp (-shift.x, 0, layers.width);
+    const auto last = std::clamp (mask.width - shift.x, first, layers.width);
+
+    for (int y = 0; y < layers.height; ++y)
     {
-        const auto keep = 1.0f - colourAlpha * m;
-        planes.alpha[i] = colourAlpha * m + planes.alpha[i] * keep;
-        planes.red[i] = r * m + planes.red[i] * keep;
-        planes.green[i] = g * m + planes.green[i] * keep;
-        planes.blue[i] = b * m + planes.blue[i] * keep;
-    };
-
-    // Plane columns [first, last) fall on the mask; the others read its outside value.
-    const auto first = std::clamp (-shift.x, 0, planes.width);
-    const auto last = std::clamp (mask.width - shift.x, first, planes.width);
-
-    for (int y = 0; y < planes.height; ++y)
-    {
-        const auto rowStart = static_cast<size_t> (y * planes.width);
+        const auto rowStart = static_cast<size_t> (y * layers.width);
         const auto maskY = y + shift.y;
 
         if (maskY < 0 || maskY >= mask.height)
         {
             if (mask.outsideValue > 0.0f)
-                for (int x = 0; x < planes.width; ++x)
-                    lay (rowStart + static_cast<size_t> (x), mask.outsideValue);
+                for (int x = 0; x < layers.width; ++x)
+                    layers.lay (rowStart + static_cast<size_t> (x), mask.outsideValue, tint);
 
             continue;
         }
 
-        const auto* maskRow = mask.values.data() + static_cast<size_t> (maskY * mask.width + shift.x);
+        const auto* maskRow = mask.values.data() + static_cast<size_t> (maskY * mask.width);
 
-        for (int x = 0; x < planes.width; ++x)
+        for (int x = 0; x < layers.width; ++x)
         {
-            const auto m = (x >= first && x < last) ? maskRow[x] : mask.outsideValue;
+            const auto m = (x >= first && x < last) ? maskRow[x + shift.x] : mask.outsideValue;
 
             if (m > 0.0f)
-                lay (rowStart + static_cast<size_t> (x), m);
+                layers.lay (rowStart + static_cast<size_t> (x), m, tint);
         }
     }
 }
@@ -133,6 +181,17 @@ void layShadowOver (ColourPlanes& planes, juce::Point<int> planesOrigin,
 juce::uint8 toByte (float value)
 {
     return static_cast<juce::uint8> (juce::jlimit (0, 255, juce::roundToInt (value * 255.0f)));
+}
+
+juce::PixelARGB ShadowLayers::pixel (size_t i) const
+{
+    const auto a = toByte (alpha[i]);
+    const auto channel = [a] (float premultiplied) { return std::min (a, toByte (premultiplied)); };
+
+    if (oneColour)
+        return { a, channel (colour.red * alpha[i]), channel (colour.green * alpha[i]), channel (colour.blue * alpha[i]) };
+
+    return { a, channel (red[i]), channel (green[i]), channel (blue[i]) };
 }
 
 // The tile-aligned rectangles of non-empty pixels: runs of occupied tiles along each tile row, and runs
@@ -214,7 +273,7 @@ std::shared_ptr<const RenderedShadow> rasteriseShadows (const juce::Path& shape,
     if (area.isEmpty())
         return rendered;
 
-    ColourPlanes planes (area.getWidth(), area.getHeight());
+    ShadowLayers layers (area.getWidth(), area.getHeight(), shadows);
 
     for (const auto& shadow : shadows)
     {
@@ -235,20 +294,18 @@ std::shared_ptr<const RenderedShadow> rasteriseShadows (const juce::Path& shape,
         }
 
         blurShadowMask (mask, shadow.radius);
-        layShadowOver (planes, area.getPosition(), mask, maskArea.getPosition(), shadow);
+        layShadowOver (layers, area.getPosition(), mask, maskArea.getPosition(), shadow);
     }
 
-    const auto coverage = shapeMask (shape, area, 0);
-    const auto pixelCount = planes.alpha.size();
-    std::vector<juce::uint8> alpha (pixelCount), red (pixelCount), green (pixelCount), blue (pixelCount);
+    // A drop shadow reaches one pixel in under the path's edge, where the fill drawn over it hides it, so that
+    // no light seam opens when the context places the shadow a fraction of a pixel off the fill.
+    const auto coverage = shapeMask (shape, area, inner ? 0 : -1);
+    std::vector<juce::uint8> alpha (layers.alpha.size());
 
-    for (size_t i = 0; i < pixelCount; ++i)
+    for (size_t i = 0; i < alpha.size(); ++i)
     {
-        const auto keep = inner ? coverage.values[i] : 1.0f - coverage.values[i];
-        alpha[i] = toByte (planes.alpha[i] * keep);
-        red[i] = std::min (alpha[i], toByte (planes.red[i] * keep));
-        green[i] = std::min (alpha[i], toByte (planes.green[i] * keep));
-        blue[i] = std::min (alpha[i], toByte (planes.blue[i] * keep));
+        layers.scale (i, inner ? coverage.values[i] : 1.0f - coverage.values[i]);
+        alpha[i] = toByte (layers.alpha[i]);
     }
 
     for (const auto& r : occupiedRectangles (alpha, area.getWidth(), area.getHeight()))
@@ -260,11 +317,10 @@ std::shared_ptr<const RenderedShadow> rasteriseShadows (const juce::Path& shape,
 
             for (int y = 0; y < r.getHeight(); ++y)
             {
+                const auto rowStart = static_cast<size_t> ((r.getY() + y) * area.getWidth() + r.getX());
+
                 for (int x = 0; x < r.getWidth(); ++x)
-                {
-                    const auto i = static_cast<size_t> ((r.getY() + y) * area.getWidth() + r.getX() + x);
-                    reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB (alpha[i], red[i], green[i], blue[i]);
-                }
+                    *reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y)) = layers.pixel (rowStart + static_cast<size_t> (x));
             }
         }
 

@@ -17,7 +17,8 @@ struct ShadowParameters
     int spread = 0;            // grows the shape before blurring; negative shrinks it
 };
 
-// Shadows cast outside a path: render them before filling the path.
+// Shadows cast outside a path: render them before filling the path, whose fill also covers the one pixel
+// they reach in under its edge.
 class DropShadow
 {
 public:

@@ -101,6 +101,41 @@ TEST (PopupMenuItem, DrawsAChevronForSubMenus)
     EXPECT_EQ (itemImage ({ "More" }).getPixelAt (215, 12).getAlpha(), 0);
 }
 
+TEST (PopupMenuItem, TakesItsFlagsFromTheMenuItem)
+{
+    ZolvaLookAndFeel lookAndFeel;
+    const auto fromItem = [&] (const juce::PopupMenu::Item& item, bool highlighted)
+    {
+        return paintImage (itemWidth, itemHeight, [&] (juce::Graphics& g)
+        {
+            lookAndFeel.drawPopupMenuItemWithOptions (g, { 0, 0, itemWidth, itemHeight }, highlighted, item, juce::PopupMenu::Options());
+        });
+    };
+    const auto direct = [&] (const juce::String& text, bool hasSubMenu, const juce::Colour* colour)
+    {
+        return paintImage (itemWidth, itemHeight, [&] (juce::Graphics& g)
+        {
+            lookAndFeel.drawPopupMenuItem (g, { 0, 0, itemWidth, itemHeight }, false, true, true, true, hasSubMenu,
+                                           text, "Cmd+K", nullptr, colour);
+        });
+    };
+
+    juce::PopupMenu::Item item ("Voicing");
+    item.itemID = 4;
+    item.isTicked = true;
+    item.shortcutKeyDescription = "Cmd+K";
+    item.subMenu = std::make_unique<juce::PopupMenu>();
+    EXPECT_TRUE (sameImages (fromItem (item, true), direct ("Voicing", false, nullptr))) << "an empty sub-menu under an id is no sub-menu";
+
+    item.itemID = 0;
+    EXPECT_TRUE (sameImages (fromItem (item, true), direct ("Voicing", true, nullptr)));
+
+    item.itemID = 4;
+    item.subMenu->addItem (1, "Close");
+    item.colour = laneBass;
+    EXPECT_TRUE (sameImages (fromItem (item, true), direct ("Voicing", true, &laneBass)));
+}
+
 TEST (PopupMenuItem, FadesInactiveItems)
 {
     const auto brightestAlpha = [] (const juce::Image& image)

@@ -48,6 +48,8 @@ TEST (DropShadow, FallsOutsideThePathTowardsItsOffset)
     const auto image = dropShadowOfSquare ({ black, 8, { 0, 6 }, 0 });
 
     EXPECT_EQ (alphaAt (image, 60, 60), 0) << "nothing under the shape itself";
+    EXPECT_EQ (alphaAt (image, 60, 78), 0) << "but for the one pixel under its edge, which its fill covers";
+    EXPECT_GT (alphaAt (image, 60, 79), 0);
     EXPECT_GT (alphaAt (image, 60, 82), 128) << "well inside the moved shape";
     EXPECT_GT (alphaAt (image, 60, 83), alphaAt (image, 60, 36)) << "darker on the offset side";
     EXPECT_GT (alphaAt (image, 60, 93), 0);
@@ -99,6 +101,22 @@ TEST (DropShadow, CarriesItsColourPremultiplied)
     EXPECT_EQ (pixel.getRed(), 255);
     EXPECT_EQ (pixel.getGreen(), 0);
     EXPECT_EQ (pixel.getBlue(), 0);
+}
+
+TEST (DropShadow, LaysShadowsOfDifferentColoursInOrder)
+{
+    const auto image = paintImage (160, 160, [] (juce::Graphics& g)
+    {
+        DropShadow { { juce::Colour (0x80ff0000u), 0, { 0, 0 }, 3 }, { juce::Colour (0x800000ffu), 0, { 0, 0 }, 3 } }
+            .render (g, square (40.0f, 40.0f));
+    });
+
+    // Blue at half alpha over red at half alpha: alpha 0.75, premultiplied red 0.25 and blue 0.5.
+    const auto pixel = image.getPixelAt (60, 81);
+    EXPECT_NEAR (pixel.getAlpha(), 191, 2);
+    EXPECT_NEAR (pixel.getRed(), 85, 2);
+    EXPECT_EQ (pixel.getGreen(), 0);
+    EXPECT_NEAR (pixel.getBlue(), 170, 2);
 }
 
 TEST (DropShadow, LaysSeveralShadowsOverOneAnother)
@@ -156,6 +174,24 @@ TEST (InnerShadow, DarkensInsideTheEdgeItIsMovedAwayFrom)
     EXPECT_EQ (image.getPixelAt (60, 60), juce::Colour (0xffffffffu)) << "beyond the blur's reach from every edge";
     EXPECT_EQ (alphaAt (image, 60, 38), 0) << "nothing outside the path";
     EXPECT_EQ (alphaAt (image, 60, 83), 0);
+}
+
+TEST (InnerShadow, DarkensTheEdgeOppositeItsOffset)
+{
+    struct Case { juce::Point<int> offset; juce::Point<int> shaded, lit; };
+    const Case cases[] = {
+        { { 0, 3 },  { 60, 41 }, { 60, 78 } },
+        { { 0, -3 }, { 60, 78 }, { 60, 41 } },
+        { { 3, 0 },  { 41, 60 }, { 78, 60 } },
+        { { -3, 0 }, { 78, 60 }, { 41, 60 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = innerShadowOfSquare ({ black, 6, c.offset, 0 });
+        EXPECT_GT (image.getPixelAt (c.lit.x, c.lit.y).getRed(), image.getPixelAt (c.shaded.x, c.shaded.y).getRed() + 80)
+            << "offset " << c.offset.x << ", " << c.offset.y;
+    }
 }
 
 TEST (InnerShadow, SpreadWidensTheShadowedBand)

@@ -90,19 +90,20 @@ void BM_WellInnerShadow (benchmark::State& state)
 }
 BENCHMARK (BM_WellInnerShadow)->Apply (panelArguments);
 
-// A shadow whose shape changes at every paint, so that it is rendered afresh each time.
+// Black shadows whose alphas cycle through more combinations than the cache holds, so each paint renders afresh.
 void BM_PanelDropShadowUncached (benchmark::State& state)
 {
-    Canvas canvas (static_cast<int> (state.range (0)) + 64, static_cast<int> (state.range (1)), scaleOf (state));
-    const Vorn::platform::DropShadow shadow { { juce::Colour (0x88000000u), 10, { 0, 4 }, 0 },
-                                              { juce::Colour (0x50000000u), 2, { 0, 1 }, 0 } };
-    auto step = 0;
+    Canvas canvas (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)), scaleOf (state));
+    juce::Path path;
+    path.addRoundedRectangle (canvas.area, 10.0f);
+    static juce::uint32 paints = 0;
 
     for (auto _ : state)
     {
-        juce::Path path;
-        path.addRoundedRectangle (canvas.area.withWidth (static_cast<float> (state.range (0)) + static_cast<float> (step++ % 4096) / 64.0f), 10.0f);
-        shadow.render (canvas.g, path);
+        ++paints;
+        const auto first = juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x40 + paints % 128));
+        const auto second = juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x20 + (paints / 128) % 128));
+        Vorn::platform::DropShadow { { first, 10, { 0, 4 }, 0 }, { second, 2, { 0, 1 }, 0 } }.render (canvas.g, path);
     }
 }
 BENCHMARK (BM_PanelDropShadowUncached)->Apply (panelArguments);
