@@ -36,9 +36,10 @@ Scale buildScale (int key, int scale, int mood)
     const int mode = resolveMode (scale, mood);
     const auto& intervals = modeIntervals[(mode >= scaleAeolian && mode <= scaleLydian) ? static_cast<size_t> (mode - 1) : 0];
 
+    // The key is wrapped before the interval is added, so that no key value can overflow the sum.
     Scale result {};
     for (size_t d = 0; d < result.size(); ++d)
-        result[d] = normalisePitchClass (key + intervals[d]);
+        result[d] = normalisePitchClass (normalisePitchClass (key) + intervals[d]);
 
     return result;
 }

@@ -123,7 +123,7 @@ void VornAudioProcessor::sendAuditionNotesOff (BlockContext& block, double sampl
     {
         if (auditionSounding[pitch])
         {
-            emitNoteOff (block, pitch, sample);
+            emitNoteOff (block, pitch, block.endingOffset (pitch, sample));
             auditionSounding[pitch] = false;
         }
     }

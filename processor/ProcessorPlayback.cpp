@@ -159,6 +159,7 @@ void VornAudioProcessor::emitNoteOn (BlockContext& block, int pitch, int velocit
     const int offset = block.clampedOffset (sample);
     const auto midiVelocity = static_cast<juce::uint8> (juce::jlimit (0, 127, velocity));
     block.generated.addEvent (juce::MidiMessage::noteOn (1, pitch & 127, midiVelocity), offset);
+    block.noteOnSample[pitch & 127] = std::max (block.noteOnSample[pitch & 127], offset);
     captureNoteOn (block, pitch, velocity, offset, lane);
 }
 
@@ -175,19 +176,19 @@ void VornAudioProcessor::sendAllNotesOff (BlockContext& block, double sample)
     {
         if (playbackSounding[pitch])
         {
-            emitNoteOff (block, pitch, sample);
+            emitNoteOff (block, pitch, block.endingOffset (pitch, sample));
             playbackSounding[pitch] = false;
         }
 
         if (auditionSounding[pitch])
         {
-            emitNoteOff (block, pitch, sample);
+            emitNoteOff (block, pitch, block.endingOffset (pitch, sample));
             auditionSounding[pitch] = false;
         }
     }
 
     for (const int pitch : previewSounding)
-        emitNoteOff (block, pitch, sample);
+        emitNoteOff (block, pitch, block.endingOffset (pitch, sample));
 
     previewSounding.clear();
 }

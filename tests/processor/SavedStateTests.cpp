@@ -114,7 +114,8 @@ TEST (SavedState, NewInstanceSavesTheDefaultsInOrderInsideTheBinaryWrapper)
     expected.insert (expected.end(), xml.begin(), xml.end());
     expected.push_back (0);
 
-    juce::MemoryBlock blob ("stale contents that the state replaces", 38);
+    juce::MemoryBlock blob (4096);
+    blob.fillWith (0x55); // longer stale contents, which the state replaces
     processor.getStateInformation (blob);
     EXPECT_EQ (bytesOf (blob), expected);
 }
