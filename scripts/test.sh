@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the sanitizer builds (the saved-state fuzzer and
-# the thread-safety test),
-# then the unit, GUI and host tests under a virtual X display.
+# the thread-safety test), then the unit, GUI and host tests under a virtual X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
