@@ -31,14 +31,8 @@ void VornAudioProcessor::toggleRecording()
     {
         case recordIdle:
         {
-            heldNotes.clear();
+            discardTake();
             heldNotes.reserve (128); // one open note per pitch at most: no allocation for them while recording
-            take.clear();
-            recordClockBeats = 0.0;
-            recordClockSeconds = 0.0;
-            recordedSeconds.exchange (0.0);
-            takeLengthBeats.exchange (0.0);
-            hasTake.exchange (false);
 
             // With something already sounding the take begins now, else with its first note.
             recordState.exchange (playing.load() || auditionLooping ? recordRecording : recordArmed);
@@ -72,6 +66,12 @@ void VornAudioProcessor::toggleRecording()
 void VornAudioProcessor::clearTake()
 {
     const std::lock_guard<std::mutex> lock (engineMutex);
+    discardTake();
+    recordState.exchange (recordIdle);
+}
+
+void VornAudioProcessor::discardTake()
+{
     heldNotes.clear();
     take.clear();
     recordClockBeats = 0.0;
@@ -79,7 +79,6 @@ void VornAudioProcessor::clearTake()
     recordedSeconds.exchange (0.0);
     takeLengthBeats.exchange (0.0);
     hasTake.exchange (false);
-    recordState.exchange (recordIdle);
 }
 
 std::vector<PhraseNote> VornAudioProcessor::getTake()

@@ -145,6 +145,7 @@ public:
     void captureNoteOff (BlockContext& block, int pitch, int sample);
     void advanceRecordClock (BlockContext& block);
     void closeHeldNotes (int pitch, double endBeat, double minimumLength);
+    void discardTake(); // engineMutex held
 
     // Saved state.
 
