@@ -1,5 +1,7 @@
 #include "PreviewSynth.h"
 
+#include "VoiceDsp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,103 +9,8 @@ namespace Vorn
 {
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr double fallbackSampleRate = 44100.0;
-
-float sine (double phase)
-{
-    return std::sin (twoPi * static_cast<float> (phase));
-}
-
-double wrapPhase (double phase)
-{
-    return phase - std::floor (phase);
-}
-
-// tan and tanh run for every voice and sample; these forms agree with the library functions to within
-// float rounding at about a third of their cost.
-
-// tan (pi x) for x in (0, 0.42]: the sine and cosine series, which converge fast on [0, 0.42 pi].
-float tanHalfTurns (float x)
-{
-    const float t = juce::MathConstants<float>::pi * x;
-    const float t2 = t * t;
-    const float s = t * (1.0f + t2 * (-1.0f / 6.0f + t2 * (1.0f / 120.0f + t2 * (-1.0f / 5040.0f
-                     + t2 * (1.0f / 362880.0f + t2 * (-1.0f / 39916800.0f))))));
-    const float c = 1.0f + t2 * (-0.5f + t2 * (1.0f / 24.0f + t2 * (-1.0f / 720.0f + t2 * (1.0f / 40320.0f
-                     + t2 * (-1.0f / 3628800.0f + t2 * (1.0f / 479001600.0f))))));
-    return s / c;
-}
-
-float softTanh (float x)
-{
-    const float e = std::exp (2.0f * juce::jlimit (-9.0f, 9.0f, x));
-    return (e - 1.0f) / (e + 1.0f);
-}
-
-// Polynomial band-limited step: smooths the jump of a wrapping phase over one increment.
-float blep (double phase, double increment)
-{
-    if (phase < increment)
-    {
-        const auto x = static_cast<float> (phase / increment);
-        return 2.0f * x - x * x - 1.0f;
-    }
-
-    if (phase > 1.0 - increment)
-    {
-        const auto x = static_cast<float> ((phase - 1.0) / increment);
-        return x * x + 2.0f * x + 1.0f;
-    }
-
-    return 0.0f;
-}
-
-float saw (double phase, double increment)
-{
-    return static_cast<float> (2.0 * phase - 1.0) - blep (phase, increment);
-}
-
-float pulse (double phase, double increment, float width)
-{
-    const float naive = phase < width ? 1.0f : -1.0f;
-    return naive + blep (phase, increment) - blep (wrapPhase (phase - width + 1.0), increment);
-}
-
-float triangle (double phase)
-{
-    return std::abs (static_cast<float> (2.0 * phase - 1.0));
-}
-
-struct LowPassCoefficients
-{
-    float g = 0.0f;
-    float a1 = 1.0f;
-};
-
-// Trapezoidal (topology-preserving) state-variable low-pass.
-struct StateVariableLowPass
-{
-    float ic1 = 0.0f;
-    float ic2 = 0.0f;
-
-    float process (float x, LowPassCoefficients c)
-    {
-        const float a2 = c.a1 * c.g;
-        const float u = x - ic2;
-        const float band = c.a1 * ic1 + a2 * u;
-        const float low = ic2 + a2 * ic1 + a2 * c.g * u;
-        ic1 = 2.0f * band - ic1;
-        ic2 = 2.0f * low - ic2;
-        return low;
-    }
-};
-
-struct StereoValue
-{
-    float left = 0.0f;
-    float right = 0.0f;
-};
+using namespace VoiceDsp;
 
 struct Envelope
 {
@@ -130,6 +37,32 @@ constexpr PresetTone presetTones[numPreviewPresets] = {
     { { 0.36f, 0.9f, 0.88f, 1.1f }, { 0.5f, 1.1f, 0.72f, 0.95f }, 1250.0f, 780.0f, 0.45f, 0.82f, 4.8, 1.15 },
     { { 0.015f, 1.35f, 0.42f, 0.68f }, { 0.01f, 0.48f, 0.15f, 0.35f }, 820.0f, 560.0f, 0.25f, 0.74f, 0.65, 5.3 },
     { { 0.003f, 1.65f, 0.03f, 0.78f }, { 0.001f, 0.3f, 0.0f, 0.22f }, 2400.0f, 750.0f, 0.45f, 0.8f, 0.42, 1.15 },
+};
+
+// A voice renders in chunks: the recurrences (envelopes, phases, noise, filters) run as short serial loops
+// that fill these arrays, and the arithmetic between them as independent loops over the chunk.
+constexpr int chunkSize = 64;
+
+struct Chunk
+{
+    int count = 0;
+    float amp[chunkSize], mod[chunkSize];
+    double turns[3][chunkSize];        // oscillator phases after each sample's step
+    double increments[3][chunkSize];   // their steps, where vibrato moves them
+    float wave[4][chunkSize];
+    float lfo1[chunkSize], lfo2[chunkSize];
+    float decayFast[chunkSize], decaySlow[chunkSize];
+    float noise[chunkSize];
+    float cutoff[chunkSize], g[chunkSize], a1[chunkSize];
+    float inLeft[chunkSize], inRight[chunkSize];
+    float left[chunkSize], right[chunkSize];
+};
+
+struct Output
+{
+    float* left;
+    float* right;   // null for a mono buffer
+    int start;
 };
 
 struct PreviewSound : public juce::SynthesiserSound
@@ -169,10 +102,10 @@ public:
         panLeft = std::cos (angle);
         panRight = std::sin (angle);
 
-        phase0 = 0.0;
-        phase1 = random.nextDouble() * 0.15;
-        phase2 = random.nextDouble() * 0.3;
-        phase3 = random.nextDouble() * 0.45;
+        phase[0] = 0.0;
+        phase[1] = random.nextDouble() * 0.15;
+        phase[2] = random.nextDouble() * 0.3;
+        phase[3] = random.nextDouble() * 0.45;
         lfo1Phase = (note % 12) * 0.08;
         lfo2Phase = random.nextDouble();
 
@@ -241,230 +174,632 @@ public:
         rate = playbackRate();
         dt = 1.0 / rate;
 
+        const Output out { buffer.getWritePointer (0),
+                           buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                           start };
+
         switch (notePreset)
         {
-            case presetFeltPiano:     renderSamples<&BoutiqueVoice::feltPiano> (buffer, start, n); break;
-            case presetAnalogJunoPad: renderSamples<&BoutiqueVoice::analogJunoPad> (buffer, start, n); break;
-            case presetKalimbaPluck:  renderSamples<&BoutiqueVoice::kalimbaPluck> (buffer, start, n); break;
-            case presetGlassCeleste:  renderSamples<&BoutiqueVoice::glassCeleste> (buffer, start, n); break;
-            case presetTapeRhodes:    renderSamples<&BoutiqueVoice::tapeRhodes> (buffer, start, n); break;
-            case presetBowedStrings:  renderSamples<&BoutiqueVoice::bowedStrings> (buffer, start, n); break;
-            case presetLoFiCassette:  renderSamples<&BoutiqueVoice::loFiCassette> (buffer, start, n); break;
-            case presetNylonHarp:     renderSamples<&BoutiqueVoice::nylonHarp> (buffer, start, n); break;
-            default:                  renderSamples<&BoutiqueVoice::silence> (buffer, start, n); break;
+            case presetFeltPiano:     feltPiano (out, n); break;
+            case presetAnalogJunoPad: analogJunoPad (out, n); break;
+            case presetKalimbaPluck:  kalimbaPluck (out, n); break;
+            case presetGlassCeleste:  glassCeleste (out, n); break;
+            case presetTapeRhodes:    tapeRhodes (out, n); break;
+            case presetBowedStrings:  bowedStrings (out, n); break;
+            case presetLoFiCassette:  loFiCassette (out, n); break;
+            case presetNylonHarp:     nylonHarp (out, n); break;
+            default:                  silence (n); break;
         }
     }
 
 private:
-    using Formula = StereoValue (BoutiqueVoice::*) (float);
-
     double playbackRate() const
     {
         const double current = getSampleRate();
         return current > 0.0 ? current : fallbackSampleRate;
     }
 
-    template <Formula formula>
-    void renderSamples (juce::AudioBuffer<float>& buffer, int start, int n)
+    // Runs the envelopes chunk by chunk, lets fill compute the chunk's left and right values and adds them
+    // to the output. The note ends at the sample where the amplitude envelope runs out; that sample adds nothing.
+    template <typename Fill>
+    void renderChunks (Output out, int n, Fill&& fill)
     {
-        auto* left = buffer.getWritePointer (0);
-        auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+        Chunk chunk;
 
-        for (int i = start; i < start + n; ++i)
+        for (int done = 0; done < n; done += chunk.count)
+        {
+            const bool ended = readEnvelopes (chunk, std::min (chunkSize, n - done));
+
+            if (chunk.count > 0)
+            {
+                fill (chunk);
+                mixInto (out, out.start + done, chunk);
+            }
+
+            if (ended)
+            {
+                clearCurrentNote();
+                return;
+            }
+        }
+    }
+
+    bool readEnvelopes (Chunk& c, int wanted)
+    {
+        for (int i = 0; i < wanted; ++i)
         {
             const float a = ampEnv.getNextSample();
             const float m = modEnv.getNextSample();
 
             if (! ampEnv.isActive())
             {
+                c.count = i;
+                return true;
+            }
+
+            c.amp[i] = a;
+            c.mod[i] = m;
+        }
+
+        c.count = wanted;
+        return false;
+    }
+
+    void mixInto (Output out, int offset, const Chunk& c) const
+    {
+        const float noteVelocity = velocity;
+        float* left = out.left + offset;
+
+        if (out.right != nullptr)
+        {
+            float* right = out.right + offset;
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float gain = c.amp[i] * noteVelocity;
+                left[i] += c.left[i] * gain;
+                right[i] += c.right[i] * gain;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float gain = c.amp[i] * noteVelocity;
+                left[i] += (c.left[i] * gain + c.right[i] * gain) * 0.5f;
+            }
+        }
+    }
+
+    // A preset outside the table (only reachable through a stored state) plays nothing until its envelope ends.
+    void silence (int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            ampEnv.getNextSample();
+            modEnv.getNextSample();
+
+            if (! ampEnv.isActive())
+            {
                 clearCurrentNote();
                 return;
             }
-
-            elapsed += dt;
-            decayFast *= 0.9965f;
-            decaySlow *= 0.99975f;
-            lfo1Phase = advanceLfo (lfo1Phase, lfo1Rate);
-            lfo2Phase = advanceLfo (lfo2Phase, lfo2Rate);
-
-            const auto value = (this->*formula) (m);
-            const float gain = a * velocity;
-
-            if (right != nullptr)
-            {
-                left[i] += value.left * gain;
-                right[i] += value.right * gain;
-            }
-            else
-            {
-                left[i] += (value.left * gain + value.right * gain) * 0.5f;
-            }
         }
     }
 
-    double advanceLfo (double phase, double lfoRate) const
+    double advanceLfo (double lfoPhase, double lfoRate) const
     {
-        phase += lfoRate * dt;
-        return phase >= 1.0 ? phase - 1.0 : phase;
+        lfoPhase += lfoRate * dt;
+        return lfoPhase >= 1.0 ? lfoPhase - 1.0 : lfoPhase;
     }
 
-    float noise() { return 2.0f * random.nextFloat() - 1.0f; }
-
-    StereoValue pan (float y) const { return { y * panLeft, y * panRight }; }
-
-    // The tan is the costly part; a held envelope keeps the cutoff still, so the last result is reused.
-    LowPassCoefficients lowPass (float cutoff)
+    // Clamps the chunk's cutoffs and derives the coefficients. The tan is the costly part; while the envelope
+    // holds the cutoff still, the last result is reused.
+    void lowPassCoefficients (Chunk& c)
     {
-        const float sampleRate = static_cast<float> (rate);
-        const float fc = cutoff < 80.0f ? 80.0f : std::min (cutoff, 0.42f * sampleRate);
+        const auto sampleRate = static_cast<float> (rate);
+        const float highest = 0.42f * sampleRate;
+        const float cached = cachedCutoff;
+        int changed = 0;
 
-        if (! juce::exactlyEqual (fc, cachedCutoff))
+        // Every preset's cutoff stays far above the 80 Hz floor, so taking the floor before the ceiling changes
+        // nothing even at rates where the ceiling drops below it.
+        for (int i = 0; i < c.count; ++i)
         {
-            cachedCutoff = fc;
-            const float g = tanHalfTurns (fc / sampleRate);
-            cachedCoefficients = { g, 1.0f / (1.0f + g * (g + dampingFactor)) };
+            const float fc = std::min (std::max (c.cutoff[i], 80.0f), highest);
+            c.cutoff[i] = fc;
+            changed |= juce::exactlyEqual (fc, cached) ? 0 : 1;
         }
 
-        return cachedCoefficients;
+        if (changed == 0)
+        {
+            std::fill (c.g, c.g + c.count, cachedG);
+            std::fill (c.a1, c.a1 + c.count, cachedA1);
+            return;
+        }
+
+        const float damping = dampingFactor;
+
+        for (int i = 0; i < c.count; ++i)
+        {
+            const float g = tanHalfTurns (c.cutoff[i] / sampleRate);
+            c.g[i] = g;
+            c.a1[i] = 1.0f / (1.0f + g * (g + damping));
+        }
+
+        const int last = c.count - 1;
+        cachedCutoff = c.cutoff[last];
+        cachedG = c.g[last];
+        cachedA1 = c.a1[last];
     }
 
-    StereoValue feltPiano (float m)
+    // inLeft through filter1 into left.
+    void filterLeft (Chunk& c)
+    {
+        lowPassCoefficients (c);
+        auto f = filter1;
+
+        for (int i = 0; i < c.count; ++i)
+            c.left[i] = f.process (c.inLeft[i], c.g[i], c.a1[i]);
+
+        filter1 = f;
+    }
+
+    // inLeft through filter1 into left and inRight through filter2 into right, in one loop.
+    void filterBoth (Chunk& c)
+    {
+        lowPassCoefficients (c);
+        auto f1 = filter1;
+        auto f2 = filter2;
+
+        for (int i = 0; i < c.count; ++i)
+        {
+            c.left[i] = f1.process (c.inLeft[i], c.g[i], c.a1[i]);
+            c.right[i] = f2.process (c.inRight[i], c.g[i], c.a1[i]);
+        }
+
+        filter1 = f1;
+        filter2 = f2;
+    }
+
+    // Spreads the mono values held in left over both sides.
+    void pan (Chunk& c) const
+    {
+        const float l = panLeft, r = panRight;
+
+        for (int i = 0; i < c.count; ++i)
+        {
+            const float y = c.left[i];
+            c.left[i] = y * l;
+            c.right[i] = y * r;
+        }
+    }
+
+    // Felt Piano and Nylon Harp: four sine partials at fixed ratios and a decaying breath of smoothed noise.
+    struct Partials
+    {
+        double steps[4];
+        SteppedSine sines[4];
+    };
+
+    Partials startPartials (double ratio1, double ratio2, double ratio3) const
     {
         const double inc = frequency * dt;
-        phase0 = wrapPhase (phase0 + inc);
-        phase1 = wrapPhase (phase1 + 2.0012 * inc);
-        phase2 = wrapPhase (phase2 + 3.0038 * inc);
-        phase3 = wrapPhase (phase3 + 4.0075 * inc);
-        noiseState += (noise() - noiseState) * 0.14f;
-
-        const float x = sine (phase2) * m * 0.16f
-                        + sine (phase0) * 0.72f
-                        + sine (phase1) * (decaySlow * 0.34f + 0.1f)
-                        + sine (phase3) * m * m * 0.07f
-                        + noiseState * decayFast * decayFast * (velocity * 0.12f + 0.14f);
-        const float y = softTanh (filter1.process (x, lowPass (velocity * 850.0f * m + cutoffBase)) * 1.15f) * 0.25f;
-        return pan (y);
+        return { { inc, ratio1 * inc, ratio2 * inc, ratio3 * inc },
+                 { { phase[0], inc }, { phase[1], ratio1 * inc }, { phase[2], ratio2 * inc }, { phase[3], ratio3 * inc } } };
     }
 
-    StereoValue analogJunoPad (float m)
+    void stepPartials (Chunk& c, Partials& partials, float noiseSmoothing)
     {
-        const float lfo1 = sine (lfo1Phase);
-        const float lfo2 = sine (lfo2Phase);
-        const double fv = static_cast<double> (lfo1 * 0.0016f + 1.0f) * frequency;
-        const double incA = fv * 1.0042 * dt;
-        const double incB = fv * 0.9958 * dt;
-        const double incC = fv * dt;
-        phase0 = wrapPhase (phase0 + incA);
-        phase1 = wrapPhase (phase1 + incB);
-        phase2 = wrapPhase (phase2 + incC);
-        phase3 = wrapPhase (phase3 + frequency * 0.5 * dt);
+        double p[4];
+        std::copy (phase, phase + 4, p);
+        float fast = decayFast, slow = decaySlow, breath = noiseState;
+        NoiseDraws noise (random);
 
-        const float sA = saw (phase0, incA);
-        const float sB = saw (phase1, incB);
-        const float pw = pulse (phase2, incC, lfo2 * 0.22f + 0.5f) * 0.26f;
-        const float sub = note >= 48 ? (triangle (phase3) * 2.0f - 1.0f) * 0.28f : 0.0f;
-        const auto coefficients = lowPass (m * 920.0f + cutoffBase + lfo1 * 110.0f);
+        for (int i = 0; i < c.count; ++i)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                p[k] = wrapPhase (p[k] + partials.steps[k]);
+                c.wave[k][i] = partials.sines[k].next();
+            }
 
-        return { softTanh (filter1.process (sA * 0.44f + sB * 0.14f + pw + sub, coefficients) * 1.1f) * 0.18f,
-                 softTanh (filter2.process (sB * 0.44f + sA * 0.14f + pw + sub, coefficients) * 1.1f) * 0.18f };
+            fast *= 0.9965f;
+            slow *= 0.99975f;
+            breath += (noise.next() - breath) * noiseSmoothing;
+            c.decayFast[i] = fast;
+            c.decaySlow[i] = slow;
+            c.noise[i] = breath;
+        }
+
+        std::copy (p, p + 4, phase);
+        decayFast = fast;
+        decaySlow = slow;
+        noiseState = breath;
     }
 
-    StereoValue kalimbaPluck (float m)
+    void feltPiano (Output out, int n)
     {
-        const double inc = frequency * dt;
-        phase0 = wrapPhase (phase0 + inc);
-        phase1 = wrapPhase (phase1 + 2.756 * inc);
-        phase2 = wrapPhase (phase2 + 2.0 * inc);
+        auto partials = startPartials (2.0012, 3.0038, 4.0075);
+        const float noiseLevel = velocity * 0.12f + 0.14f;
+        const float cutoffDepth = velocity * 850.0f;
+        const float base = cutoffBase;
 
-        const float x = std::sin (sine (phase1) * decayFast * 1.35f * m + twoPi * static_cast<float> (phase0)) * 0.72f
-                        + (2.0f * triangle (phase0) - 1.0f) * 0.25f
-                        + noise() * decayFast * decayFast * 0.09f;
-        return pan (filter1.process (x, lowPass (m * cutoffBase + 420.0f)) * 0.26f);
+        renderChunks (out, n, [&] (Chunk& c)
+        {
+            stepPartials (c, partials, 0.14f);
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float m = c.mod[i];
+                c.inLeft[i] = c.wave[2][i] * m * 0.16f
+                              + c.wave[0][i] * 0.72f
+                              + c.wave[1][i] * (c.decaySlow[i] * 0.34f + 0.1f)
+                              + c.wave[3][i] * m * m * 0.07f
+                              + c.noise[i] * c.decayFast[i] * c.decayFast[i] * noiseLevel;
+                c.cutoff[i] = cutoffDepth * m + base;
+            }
+
+            filterLeft (c);
+
+            for (int i = 0; i < c.count; ++i)
+                c.left[i] = tanhOf (c.left[i] * 1.15f) * 0.25f;
+
+            pan (c);
+        });
     }
 
-    StereoValue glassCeleste (float m)
+    void nylonHarp (Output out, int n)
     {
-        const double inc = frequency * dt;
-        phase0 = wrapPhase (phase0 + inc);
-        phase1 = wrapPhase (phase1 + 2.0 * inc);
-        phase2 = wrapPhase (phase2 + 4.002 * inc);
+        auto partials = startPartials (2.0, 3.001, 5.004);
+        const float base = cutoffBase;
 
-        const float bell = std::sin (sine (phase2) * 0.9f * m * m + twoPi * static_cast<float> (phase1)) * (m * 0.48f + 0.08f);
-        const float y = filter1.process (sine (phase0) * 0.75f + bell, lowPass (m * 1400.0f + cutoffBase)) * 0.23f;
-        return { y * panLeft + bell * 0.04f, y * panRight - bell * 0.04f };
+        renderChunks (out, n, [&] (Chunk& c)
+        {
+            stepPartials (c, partials, 0.28f);
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float m = c.mod[i];
+                c.inLeft[i] = c.wave[2][i] * m * 0.26f
+                              + c.wave[0][i] * 0.68f
+                              + c.wave[1][i] * c.decaySlow[i] * 0.42f
+                              + c.wave[3][i] * m * m * 0.14f
+                              + c.noise[i] * c.decayFast[i] * c.decayFast[i] * 0.18f;
+                c.cutoff[i] = m * base + 480.0f;
+            }
+
+            filterLeft (c);
+
+            for (int i = 0; i < c.count; ++i)
+                c.left[i] *= 0.25f;
+
+            pan (c);
+        });
     }
 
-    StereoValue tapeRhodes (float m)
+    void analogJunoPad (Output out, int n)
     {
-        const double inc = frequency * dt;
-        phase0 = wrapPhase (phase0 + inc);
-        phase1 = wrapPhase (phase1 + 2.0 * inc);
-        phase2 = wrapPhase (phase2 + 7.0 * inc);
+        SteppedSine lfo1 (lfo1Phase, lfo1Rate * dt), lfo2 (lfo2Phase, lfo2Rate * dt);
+        const double f = frequency, step = dt, subStep = frequency * 0.5 * dt;
+        const bool withSub = note >= 48;
+        const float base = cutoffBase;
 
-        const float lfo1 = sine (lfo1Phase);
-        const float s = std::sin (sine (phase1) * (m * 0.75f + 0.14f) + twoPi * static_cast<float> (phase0)
-                                  + sine (phase2) * m * 0.55f * velocity);
-        const float sat = softTanh ((s * 0.08f * s + s) * (velocity * 1.15f + 0.25f));
-        const float y = filter1.process (sat, lowPass (cutoffBase));
-        return { (0.82f + 0.18f * lfo1) * y * 0.24f, (0.82f - 0.18f * lfo1) * y * 0.24f };
+        renderChunks (out, n, [&] (Chunk& c)
+        {
+            double p0 = phase[0], p1 = phase[1], p2 = phase[2], p3 = phase[3];
+            double l1 = lfo1Phase, l2 = lfo2Phase;
+            float* sub = c.wave[3];   // the sub-oscillator, an octave down
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                l1 = advanceLfo (l1, lfo1Rate);
+                l2 = advanceLfo (l2, lfo2Rate);
+                const float v1 = lfo1.next();
+                c.lfo1[i] = v1;
+                c.lfo2[i] = lfo2.next();
+
+                const double fv = static_cast<double> (v1 * 0.0016f + 1.0f) * f;
+                const double incA = fv * 1.0042 * step;
+                const double incB = fv * 0.9958 * step;
+                const double incC = fv * step;
+                p0 = wrapPhase (p0 + incA);
+                p1 = wrapPhase (p1 + incB);
+                p2 = wrapPhase (p2 + incC);
+                p3 = wrapPhase (p3 + subStep);
+                c.turns[0][i] = p0;
+                c.turns[1][i] = p1;
+                c.turns[2][i] = p2;
+                sub[i] = withSub ? (triangle (p3) * 2.0f - 1.0f) * 0.28f : 0.0f;
+                c.increments[0][i] = incA;
+                c.increments[1][i] = incB;
+                c.increments[2][i] = incC;
+            }
+
+            phase[0] = p0;
+            phase[1] = p1;
+            phase[2] = p2;
+            phase[3] = p3;
+            lfo1Phase = l1;
+            lfo2Phase = l2;
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float sA = saw (c.turns[0][i], c.increments[0][i]);
+                const float sB = saw (c.turns[1][i], c.increments[1][i]);
+                const float pw = pulse (c.turns[2][i], c.increments[2][i], c.lfo2[i] * 0.22f + 0.5f) * 0.26f;
+                c.inLeft[i] = sA * 0.44f + sB * 0.14f + pw + sub[i];
+                c.inRight[i] = sB * 0.44f + sA * 0.14f + pw + sub[i];
+                c.cutoff[i] = c.mod[i] * 920.0f + base + c.lfo1[i] * 110.0f;
+            }
+
+            filterBoth (c);
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                c.left[i] = tanhOf (c.left[i] * 1.1f) * 0.18f;
+                c.right[i] = tanhOf (c.right[i] * 1.1f) * 0.18f;
+            }
+        });
     }
 
-    StereoValue bowedStrings (float m)
+    void kalimbaPluck (Output out, int n)
     {
-        const float lfo1 = sine (lfo1Phase);
-        const float depth = juce::jlimit (0.0f, 1.0f, static_cast<float> ((elapsed - 0.25) / 0.65));
-        const double fv = static_cast<double> (depth * lfo1 * 0.0038f + 1.0f) * frequency;
-        const double inc0 = fv * dt;
-        const double incA = fv * 1.0052 * dt;
-        const double incB = fv * 0.9948 * dt;
-        phase0 = wrapPhase (phase0 + inc0);
-        phase1 = wrapPhase (phase1 + incA);
-        phase2 = wrapPhase (phase2 + incB);
+        // The third partial of the table is never heard, so only two phases step.
+        const double inc = frequency * dt, step1 = 2.756 * inc;
+        SteppedSine partial (phase[1], step1);
+        const float base = cutoffBase;
 
-        const float s0 = saw (phase0, inc0) * 0.36f;
-        const float sA = saw (phase1, incA);
-        const float sB = saw (phase2, incB);
-        const auto coefficients = lowPass (m * 760.0f + cutoffBase);
+        renderChunks (out, n, [&] (Chunk& c)
+        {
+            double p0 = phase[0], p1 = phase[1];
+            float fast = decayFast;
+            NoiseDraws noise (random);
 
-        return { softTanh (filter1.process (sA * 0.42f + s0 + sB * 0.18f, coefficients) * 1.1f) * 0.19f,
-                 softTanh (filter2.process (sB * 0.42f + s0 + sA * 0.18f, coefficients) * 1.1f) * 0.19f };
+            for (int i = 0; i < c.count; ++i)
+            {
+                p0 = wrapPhase (p0 + inc);
+                p1 = wrapPhase (p1 + step1);
+                fast *= 0.9965f;
+                c.turns[0][i] = p0;
+                c.wave[1][i] = partial.next();
+                c.decayFast[i] = fast;
+                c.noise[i] = noise.next();
+            }
+
+            phase[0] = p0;
+            phase[1] = p1;
+            decayFast = fast;
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float m = c.mod[i];
+                const float df = c.decayFast[i];
+                const double carrier = c.turns[0][i];
+                const float index = c.wave[1][i] * df * 1.35f * m;
+                const float tone = sineOfTurns (carrier + static_cast<double> (index) * inverseTwoPi);
+                c.inLeft[i] = tone * 0.72f + (2.0f * triangle (carrier) - 1.0f) * 0.25f + c.noise[i] * df * df * 0.09f;
+                c.cutoff[i] = m * base + 420.0f;
+            }
+
+            filterLeft (c);
+
+            for (int i = 0; i < c.count; ++i)
+                c.left[i] *= 0.26f;
+
+            pan (c);
+        });
     }
 
-    StereoValue loFiCassette (float m)
+    void glassCeleste (Output out, int n)
     {
-        const float lfo1 = sine (lfo1Phase);
-        const float lfo2 = sine (lfo2Phase);
-        const double fv = static_cast<double> (lfo1 * 0.0038f + 1.0f + lfo2 * 0.0014f) * frequency;
-        const double inc0 = fv * dt;
-        phase0 = wrapPhase (phase0 + inc0);
-        phase1 = wrapPhase (phase1 + 2.0 * inc0);
+        const double inc = frequency * dt, step1 = 2.0 * inc, step2 = 4.002 * inc;
+        SteppedSine fundamental (phase[0], inc), modulator (phase[2], step2);
+        const float base = cutoffBase;
+        const float l = panLeft, r = panRight;
 
-        const float x = pulse (phase0, inc0, 0.36f) * 0.24f
-                        + (2.0f * triangle (phase0) - 1.0f) * 0.52f
-                        + sine (phase1) * 0.18f * m
-                        + noise() * 0.008f;
-        return pan (softTanh (filter1.process (x, lowPass (m * 420.0f + cutoffBase)) * 1.45f) * 0.21f);
+        renderChunks (out, n, [&] (Chunk& c)
+        {
+            double p0 = phase[0], p1 = phase[1], p2 = phase[2];
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                p0 = wrapPhase (p0 + inc);
+                p1 = wrapPhase (p1 + step1);
+                p2 = wrapPhase (p2 + step2);
+                c.turns[1][i] = p1;
+                c.wave[0][i] = fundamental.next();
+                c.wave[2][i] = modulator.next();
+            }
+
+            phase[0] = p0;
+            phase[1] = p1;
+            phase[2] = p2;
+            float* bell = c.wave[1];
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float m = c.mod[i];
+                const float index = c.wave[2][i] * 0.9f * m * m;
+                bell[i] = sineOfTurns (c.turns[1][i] + static_cast<double> (index) * inverseTwoPi) * (m * 0.48f + 0.08f);
+                c.inLeft[i] = c.wave[0][i] * 0.75f + bell[i];
+                c.cutoff[i] = m * 1400.0f + base;
+            }
+
+            filterLeft (c);
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float y = c.left[i] * 0.23f;
+                c.left[i] = y * l + bell[i] * 0.04f;
+                c.right[i] = y * r - bell[i] * 0.04f;
+            }
+        });
     }
 
-    StereoValue nylonHarp (float m)
+    void tapeRhodes (Output out, int n)
     {
-        const double inc = frequency * dt;
-        phase0 = wrapPhase (phase0 + inc);
-        phase1 = wrapPhase (phase1 + 2.0 * inc);
-        phase2 = wrapPhase (phase2 + 3.001 * inc);
-        phase3 = wrapPhase (phase3 + 5.004 * inc);
-        noiseState += (noise() - noiseState) * 0.28f;
+        const double inc = frequency * dt, step1 = 2.0 * inc, step2 = 7.0 * inc;
+        SteppedSine second (phase[1], step1), seventh (phase[2], step2), lfo (lfo1Phase, lfo1Rate * dt);
+        const float noteVelocity = velocity;
+        const float drive = velocity * 1.15f + 0.25f;
+        const float base = cutoffBase;
 
-        const float x = sine (phase2) * m * 0.26f
-                        + sine (phase0) * 0.68f
-                        + sine (phase1) * decaySlow * 0.42f
-                        + sine (phase3) * m * m * 0.14f
-                        + noiseState * decayFast * decayFast * 0.18f;
-        return pan (filter1.process (x, lowPass (m * cutoffBase + 480.0f)) * 0.25f);
+        renderChunks (out, n, [&] (Chunk& c)
+        {
+            double p0 = phase[0], p1 = phase[1], p2 = phase[2], l1 = lfo1Phase;
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                p0 = wrapPhase (p0 + inc);
+                p1 = wrapPhase (p1 + step1);
+                p2 = wrapPhase (p2 + step2);
+                l1 = advanceLfo (l1, lfo1Rate);
+                c.turns[0][i] = p0;
+                c.wave[1][i] = second.next();
+                c.wave[2][i] = seventh.next();
+                c.lfo1[i] = lfo.next();
+            }
+
+            phase[0] = p0;
+            phase[1] = p1;
+            phase[2] = p2;
+            lfo1Phase = l1;
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float m = c.mod[i];
+                const float index = c.wave[1][i] * (m * 0.75f + 0.14f) + c.wave[2][i] * m * 0.55f * noteVelocity;
+                const float s = sineOfTurns (c.turns[0][i] + static_cast<double> (index) * inverseTwoPi);
+                c.inLeft[i] = tanhOf ((s * 0.08f * s + s) * drive);
+                c.cutoff[i] = base;
+            }
+
+            filterLeft (c);
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float y = c.left[i];
+                const float v = c.lfo1[i];
+                c.left[i] = (0.82f + 0.18f * v) * y * 0.24f;
+                c.right[i] = (0.82f - 0.18f * v) * y * 0.24f;
+            }
+        });
     }
 
-    // A preset outside the table (only reachable through a stored state) plays nothing.
-    StereoValue silence (float) { return {}; }
+    void bowedStrings (Output out, int n)
+    {
+        SteppedSine lfo (lfo1Phase, lfo1Rate * dt);
+        const double f = frequency, step = dt;
+        const float base = cutoffBase;
+
+        renderChunks (out, n, [&] (Chunk& c)
+        {
+            double p0 = phase[0], p1 = phase[1], p2 = phase[2], l1 = lfo1Phase, time = elapsed;
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                l1 = advanceLfo (l1, lfo1Rate);
+                time += step;
+
+                // Vibrato fades in from 0.25 s to 0.9 s after the note starts.
+                const float depth = juce::jlimit (0.0f, 1.0f, static_cast<float> ((time - 0.25) / 0.65));
+                const double fv = static_cast<double> (depth * lfo.next() * 0.0038f + 1.0f) * f;
+                const double inc0 = fv * step;
+                const double incA = fv * 1.0052 * step;
+                const double incB = fv * 0.9948 * step;
+                p0 = wrapPhase (p0 + inc0);
+                p1 = wrapPhase (p1 + incA);
+                p2 = wrapPhase (p2 + incB);
+                c.turns[0][i] = p0;
+                c.turns[1][i] = p1;
+                c.turns[2][i] = p2;
+                c.increments[0][i] = inc0;
+                c.increments[1][i] = incA;
+                c.increments[2][i] = incB;
+            }
+
+            phase[0] = p0;
+            phase[1] = p1;
+            phase[2] = p2;
+            lfo1Phase = l1;
+            elapsed = time;
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float s0 = saw (c.turns[0][i], c.increments[0][i]) * 0.36f;
+                const float sA = saw (c.turns[1][i], c.increments[1][i]);
+                const float sB = saw (c.turns[2][i], c.increments[2][i]);
+                c.inLeft[i] = sA * 0.42f + s0 + sB * 0.18f;
+                c.inRight[i] = sB * 0.42f + s0 + sA * 0.18f;
+                c.cutoff[i] = c.mod[i] * 760.0f + base;
+            }
+
+            filterBoth (c);
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                c.left[i] = tanhOf (c.left[i] * 1.1f) * 0.19f;
+                c.right[i] = tanhOf (c.right[i] * 1.1f) * 0.19f;
+            }
+        });
+    }
+
+    void loFiCassette (Output out, int n)
+    {
+        // Slow wow from LFO1 at 0.65 Hz, flutter from LFO2 at 5.3 Hz.
+        SteppedSine wow (lfo1Phase, lfo1Rate * dt), flutter (lfo2Phase, lfo2Rate * dt);
+        const double f = frequency, step = dt;
+        const float base = cutoffBase;
+
+        renderChunks (out, n, [&] (Chunk& c)
+        {
+            double p0 = phase[0], p1 = phase[1], l1 = lfo1Phase, l2 = lfo2Phase;
+            NoiseDraws noise (random);
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                l1 = advanceLfo (l1, lfo1Rate);
+                l2 = advanceLfo (l2, lfo2Rate);
+                const float v1 = wow.next();
+                const float v2 = flutter.next();
+                const double fv = static_cast<double> (v1 * 0.0038f + 1.0f + v2 * 0.0014f) * f;
+                const double inc0 = fv * step;
+                p0 = wrapPhase (p0 + inc0);
+                p1 = wrapPhase (p1 + 2.0 * inc0);
+                c.turns[0][i] = p0;
+                c.turns[1][i] = p1;
+                c.increments[0][i] = inc0;
+                c.noise[i] = noise.next();
+            }
+
+            phase[0] = p0;
+            phase[1] = p1;
+            lfo1Phase = l1;
+            lfo2Phase = l2;
+
+            for (int i = 0; i < c.count; ++i)
+                c.wave[1][i] = sineOfTurns (c.turns[1][i]);
+
+            for (int i = 0; i < c.count; ++i)
+            {
+                const float m = c.mod[i];
+                const double p = c.turns[0][i];
+                c.inLeft[i] = pulse (p, c.increments[0][i], 0.36f) * 0.24f
+                              + (2.0f * triangle (p) - 1.0f) * 0.52f
+                              + c.wave[1][i] * 0.18f * m
+                              + c.noise[i] * 0.008f;
+                c.cutoff[i] = m * 420.0f + base;
+            }
+
+            filterLeft (c);
+
+            for (int i = 0; i < c.count; ++i)
+                c.left[i] = tanhOf (c.left[i] * 1.45f) * 0.21f;
+
+            pan (c);
+        });
+    }
 
     const std::atomic<int>& presetSource;
     int notePreset = presetLoFiCassette;
@@ -474,7 +809,7 @@ private:
     double frequency = 440.0;
     float velocity = 0.8f;
     float panLeft = 0.7071f, panRight = 0.7071f;
-    double phase0 = 0.0, phase1 = 0.0, phase2 = 0.0, phase3 = 0.0;
+    double phase[4] {};
     double lfo1Phase = 0.0, lfo2Phase = 0.0;
     double lfo1Rate = 0.42, lfo2Rate = 1.15;
     double elapsed = 0.0;
@@ -488,7 +823,7 @@ private:
     double dt = 1.0 / fallbackSampleRate;
     float dampingFactor = 1.0f / 0.72f;
     float cachedCutoff = -1.0f;
-    LowPassCoefficients cachedCoefficients;
+    float cachedG = 0.0f, cachedA1 = 1.0f;
 };
 
 BoutiqueVoice& voiceAt (const juce::Synthesiser& synth, int index)
@@ -579,6 +914,7 @@ void PreviewSynth::releaseSoundingVoicesQuickly()
 void PreviewSynth::applyOutputStage (juce::AudioBuffer<float>& buffer, int start, int n)
 {
     const int channels = std::min (2, buffer.getNumChannels());
+    const float coefficient = highPassCoef;
 
     for (int channel = 0; channel < channels; ++channel)
     {
@@ -588,11 +924,14 @@ void PreviewSynth::applyOutputStage (juce::AudioBuffer<float>& buffer, int start
         for (int i = 0; i < n; ++i)
         {
             const float x = data[i];
-            state += (x - state) * highPassCoef;
-            data[i] = softTanh ((x - state) * 1.18f) * 0.92f;
+            state += (x - state) * coefficient;
+            data[i] = x - state;
         }
 
         highPassState[channel] = state;
+
+        for (int i = 0; i < n; ++i)
+            data[i] = tanhOf (data[i] * 1.18f) * 0.92f;
     }
 }
 
