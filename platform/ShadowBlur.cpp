@@ -8,33 +8,58 @@ namespace Vorn::platform
 {
 namespace
 {
-// Each row is copied between runs of the outside value first, so the running sum needs no edge tests.
-void boxBlurRows (const float* source, float* destination, int width, int height, int halfWidth, float outside)
+// Blurs `Rows` rows side by side: their running sums are independent, so the processor overlaps them.
+// Each row is first copied between runs of the outside value, so the sums need no edge tests.
+template <std::size_t Rows>
+void boxBlurRowGroup (const float* source, float* destination, int width, int halfWidth, float outside,
+                      std::vector<float>& padded)
 {
     const auto scale = 1.0f / static_cast<float> (2 * halfWidth + 1);
     const auto pad = static_cast<size_t> (halfWidth + 1);
     const auto columns = static_cast<size_t> (width);
-    std::vector<float> padded (columns + 2 * pad, outside);
+    const auto stride = columns + 2 * pad;
+    padded.assign (stride * Rows, outside);
 
-    for (int y = 0; y < height; ++y)
+    const float* samples[Rows];
+    float* out[Rows];
+    float sums[Rows];
+
+    for (std::size_t r = 0; r < Rows; ++r)
     {
-        const auto* row = source + static_cast<size_t> (y) * columns;
-        auto* out = destination + static_cast<size_t> (y) * columns;
-        std::copy (row, row + columns, padded.begin() + static_cast<std::ptrdiff_t> (pad));
-
-        // padded[pad + x] holds sample x.
-        const auto* samples = padded.data() + pad;
-        auto sum = 0.0f;
+        const auto* row = source + r * columns;
+        std::copy (row, row + columns, padded.begin() + static_cast<std::ptrdiff_t> (r * stride + pad));
+        samples[r] = padded.data() + r * stride + pad; // samples[r][x] is sample x
+        out[r] = destination + r * columns;
+        sums[r] = 0.0f;
 
         for (int x = -halfWidth; x <= halfWidth; ++x)
-            sum += samples[x];
+            sums[r] += samples[r][x];
+    }
 
-        for (int x = 0; x < width; ++x)
+    for (int x = 0; x < width; ++x)
+    {
+        for (std::size_t r = 0; r < Rows; ++r)
         {
-            out[x] = sum * scale;
-            sum += samples[x + halfWidth + 1] - samples[x - halfWidth];
+            out[r][x] = sums[r] * scale;
+            sums[r] += samples[r][x + halfWidth + 1] - samples[r][x - halfWidth];
         }
     }
+}
+
+void boxBlurRows (const float* source, float* destination, int width, int height, int halfWidth, float outside)
+{
+    constexpr std::size_t group = 4;
+    const auto columns = static_cast<size_t> (width);
+    std::vector<float> padded;
+    int y = 0;
+
+    for (; y + static_cast<int> (group) <= height; y += static_cast<int> (group))
+        boxBlurRowGroup<group> (source + static_cast<size_t> (y) * columns, destination + static_cast<size_t> (y) * columns,
+                                width, halfWidth, outside, padded);
+
+    for (; y < height; ++y)
+        boxBlurRowGroup<1> (source + static_cast<size_t> (y) * columns, destination + static_cast<size_t> (y) * columns,
+                            width, halfWidth, outside, padded);
 }
 
 // Walks down the rows with one running sum per column, so every access stays row by row.

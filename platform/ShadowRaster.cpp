@@ -10,7 +10,8 @@ namespace Vorn::platform
 {
 namespace
 {
-constexpr int tileSize = 16;
+// Small tiles keep the empty margins of the pieces thin: an empty pixel costs as much to draw as a shadow pixel.
+constexpr int tileSize = 4;
 
 juce::Image drawShape (const juce::Path& shape, juce::Rectangle<int> area, float strokeThickness, bool fill)
 {

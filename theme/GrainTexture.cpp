@@ -1,5 +1,6 @@
 #include "GrainTexture.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Vorn::theme
@@ -42,12 +43,56 @@ juce::Image buildGrain()
 
     return image;
 }
+
+// The largest premultiplied channel value of any grain pixel.
+int strongestSpeck()
+{
+    static const int strongest = []
+    {
+        const juce::Image::BitmapData pixels (grainTexture(), juce::Image::BitmapData::readOnly);
+        int value = 0;
+
+        for (int y = 0; y < pixels.height; ++y)
+        {
+            for (int x = 0; x < pixels.width; ++x)
+            {
+                const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+                value = std::max ({ value, static_cast<int> (pixel->getAlpha()), static_cast<int> (pixel->getRed()),
+                                    static_cast<int> (pixel->getGreen()), static_cast<int> (pixel->getBlue()) });
+            }
+        }
+
+        return value;
+    }();
+
+    return strongest;
+}
+
+// A speck at this opacity adds less than one level to any channel in JUCE's software renderer, which scales it by
+// (opacity byte + 1) / 256 (+ 2 for single-channel images) and truncates, and less than half a level in
+// renderers that round.
+bool specksVanishAt (float opacity)
+{
+    const auto opacityByte = static_cast<int> (juce::Colours::black.withAlpha (opacity).getAlpha());
+    const auto speck = strongestSpeck();
+    return speck * (opacityByte + 2) < 256 && static_cast<float> (speck) * opacity < 0.5f;
+}
 } // namespace
 
 const juce::Image& grainTexture()
 {
     static const juce::Image grain = buildGrain();
     return grain;
+}
+
+void fillWithGrain (juce::Graphics& g, const juce::Path& area, float opacity)
+{
+    if (specksVanishAt (opacity))
+        return;
+
+    const juce::Graphics::ScopedSaveState savedState (g);
+    g.setTiledImageFill (grainTexture(), 0, 0, opacity);
+    g.fillPath (area);
 }
 
 } // namespace Vorn::theme

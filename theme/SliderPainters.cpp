@@ -1,5 +1,6 @@
 #include "SliderPainters.h"
 
+#include "DevicePixelCache.h"
 #include "KnobImage.h"
 
 #include <cmath>
@@ -86,15 +87,21 @@ void paintKnob (juce::Graphics& g, juce::Rectangle<float> r, float proportion, b
     g.drawLine (centre.x, centre.y + ring + 0.5f, centre.x, centre.y + 0.435f * d - 0.5f, 1.0f);
 
     const auto scale = juce::jlimit (2, 6, static_cast<int> (std::ceil (g.getInternalContext().getPhysicalPixelScaleFactor())));
-    const auto& body = knobImage (juce::roundToInt (0.72f * d), hovered || pressed, scale);
+    const auto bodyDiameter = juce::roundToInt (0.72f * d);
+    const auto active = hovered || pressed;
+    const auto& body = knobImage (bodyDiameter, active, scale);
     const auto z = static_cast<float> (body.getWidth()) / static_cast<float> (scale);
+    const juce::Rectangle<float> bodyArea (centre.x - z * 0.5f, centre.y - z * 0.5f, z, z);
 
+    // Resampling the body onto the display is the costly part of a knob, so its result is replayed.
+    paintThroughCache (g, bodyArea, PaintKey (CachedDrawing::knobBody).add (bodyDiameter).add (active ? 1 : 0).add (scale).add (alpha),
+                       [&] (juce::Graphics& c)
     {
-        const juce::Graphics::ScopedSaveState savedState (g);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.setOpacity (alpha);
-        g.drawImage (body, { centre.x - z * 0.5f, centre.y - z * 0.5f, z, z }, juce::RectanglePlacement::stretchToFit);
-    }
+        const juce::Graphics::ScopedSaveState savedState (c);
+        c.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        c.setOpacity (alpha);
+        c.drawImage (body, bodyArea, juce::RectanglePlacement::stretchToFit);
+    });
 
     juce::Path pointer;
     const auto angle = scaleAngle (p);
