@@ -1,6 +1,7 @@
 #include "ChordVocabulary.h"
 #include "PerformanceStyles.h"
 #include "PhraseRenderer.h"
+#include "PhraseRendererTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,22 +20,10 @@ namespace
             const bool split = bar % 4 == 3;
             for (int half = 0; half < (split ? 2 : 1); ++half)
             {
-                Vorn::Chord chord;
-                chord.index = static_cast<int> (chords.size());
-                chord.startBeat = start;
-                chord.lengthBeats = split ? 2.0 : 4.0;
-                chord.approach = split && half == 1;
-                const auto& pitches = voicings[chords.size() % voicings.size()];
-                for (size_t k = 0; k < pitches.size(); ++k)
-                {
-                    Vorn::VoicedNote note;
-                    note.pitch = pitches[k];
-                    note.velocity = k == 0 ? 92 : 80;
-                    note.isBass = k == 0;
-                    chord.notes.push_back (note);
-                }
-                chords.push_back (chord);
-                start += chord.lengthBeats;
+                const double length = split ? 2.0 : 4.0;
+                chords.push_back (VornTest::makeChord (static_cast<int> (chords.size()), start, length,
+                                                       voicings[chords.size() % voicings.size()], split && half == 1));
+                start += length;
             }
         }
         return chords;

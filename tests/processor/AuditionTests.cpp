@@ -7,9 +7,6 @@ using namespace VornTest;
 
 namespace
 {
-    // At 60 BPM and 32768 Hz a beat is exactly 32768 samples.
-    constexpr double exactRate = 32768.0;
-    constexpr int samplesPerBeat = 32768;
     constexpr int spanRing = 27852;      // 32768 x 0.85 = 27852.8, truncated
     constexpr int heldChordRing = 21299; // 32768 x 0.65 = 21299.2, truncated
 

@@ -9,13 +9,8 @@ using namespace VornTest;
 
 namespace
 {
-    // At 60 BPM and 32768 Hz a beat is exactly 32768 samples.
-    constexpr double exactRate = 32768.0;
-    constexpr int samplesPerBeat = 32768;
     constexpr int blockSize = 1024;
     constexpr double blockBeats = double (blockSize) / samplesPerBeat;
-
-    double beatOfSample (double sample) { return sample / samplesPerBeat; }
 
     struct HostSync : ::testing::Test
     {

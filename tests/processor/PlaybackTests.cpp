@@ -7,12 +7,6 @@ using namespace VornTest;
 
 namespace
 {
-    // At 60 BPM and 32768 Hz a beat is exactly 32768 samples, so beats and offsets convert without rounding error.
-    constexpr double exactRate = 32768.0;
-    constexpr int samplesPerBeat = 32768;
-
-    double beatOfSample (double sample) { return sample / samplesPerBeat; }
-
     struct ExactHost : ::testing::Test
     {
         ExactHost() { processor.bpm.exchange (60.0); }

@@ -12,6 +12,12 @@
 namespace VornTest
 {
 
+// At 60 BPM and 32768 Hz a beat is exactly 32768 samples, so beats and offsets convert without rounding error.
+constexpr double exactRate = 32768.0;
+constexpr int samplesPerBeat = 32768;
+
+inline double beatOfSample (double sample) { return sample / samplesPerBeat; }
+
 // A host playhead whose answer the test sets; no position at all until it does.
 struct TestPlayHead final : juce::AudioPlayHead
 {

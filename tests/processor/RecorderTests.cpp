@@ -9,12 +9,7 @@ using namespace VornTest;
 
 namespace
 {
-    // At 60 BPM and 32768 Hz a beat is exactly 32768 samples; blocks are 1/32 beat.
-    constexpr double exactRate = 32768.0;
-    constexpr double samplesPerBeat = 32768.0;
-    constexpr int blockSize = 1024;
-
-    double beatOfSample (double sample) { return sample / samplesPerBeat; }
+    constexpr int blockSize = 1024; // 1/32 beat
 
     juce::MidiMessage noteOn (int pitch, int velocity, int channel = 1)
     {
