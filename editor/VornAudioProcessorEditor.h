@@ -1,22 +1,129 @@
 #pragma once
 
+#include "ChordCardLayout.h"
+#include "EngineTypes.h"
+#include "MidiDragHandleComponent.h"
+#include "VornUpdateOverlay.h"
+#include "ZolvaLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Vorn
 {
 
 class VornAudioProcessor;
 
-class VornAudioProcessorEditor : public juce::AudioProcessorEditor
+// The plug-in's window. It keeps no settings of its own: every control writes into the processor and
+// the timer follows the processor 30 times a second. The members are public, as the processor's are,
+// so the tests can drive and read them. Each duty lives in its own file: construction and callbacks,
+// layout, timer and keys, paint, the timeline (geometry, mouse, painting), the menus and the export.
+class VornAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                 public juce::DragAndDropContainer,
+                                 public juce::Timer
 {
 public:
     explicit VornAudioProcessorEditor (VornAudioProcessor& processorToEdit);
+    ~VornAudioProcessorEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void resized() override;
+
+    void timerCallback() override;
+
+    // Timer, refresh and keys.
+    void refreshFromProcessor();
+    void pollHeldChordKeys();
+
+    // Timeline geometry.
+    float contentWidth() const;
+    float maxScroll() const;
+    double beatAtX (float x) const;
+    int insertionIndexAtX (float x) const;
+    void layoutCards();
+
+    // Painting.
+    void paintTimeline (juce::Graphics&);
+    static void drawLockGlyph (juce::Graphics&, juce::Rectangle<float> area, bool locked, juce::Colour colour);
+    void drawKnobCaption (juce::Graphics&, const juce::Slider& knob, const juce::String& caption);
+
+    // Menus and export.
+    void showChordEditMenu (int slot, juce::Point<int> screenPosition);
+    void showSettingsMenu();
+    void handleSettingsMenuResult (int id);
+    void exportMidiWithDialog();
+
+    bool isStandalone() const;
+
+    VornAudioProcessor& processorRef;
+    theme::ZolvaLookAndFeel lookAndFeel;
+
+    juce::Rectangle<int> headerArea;
+    juce::TextButton playButton, recordButton, loopButton { "LOOP" }, syncButton { "SYNC" };
+    bool recordLayoutActive = false;
+    juce::ComboBox keyBox, scaleBox, moodBox, phrasingBox;
+    juce::TextButton lengthDownButton { "-" }, lengthUpButton { "+" };
+    juce::Rectangle<int> barsReadoutArea, lengthArea;
+    juce::Slider bpmSlider;
+    juce::Rectangle<int> cpuReadoutArea;
+    juce::TextButton settingsButton;
+    juce::Component::SafePointer<juce::Button> optionsButton;
+    bool standaloneWindowConfigured = false;
+
+    juce::Rectangle<int> stylePanelArea;
+    juce::ComboBox playStyleBox, arpPatternBox;
+    juce::TextButton rerollPatternButton;
+    juce::ComboBox bassStyleBox, toplineBox, energyArcBox;
+    juce::TextButton octaveDownButton { "-" }, octaveUpButton { "+" };
+    juce::Rectangle<int> octaveReadoutArea, octaveArea;
+    juce::TextButton previousSnapshotButton { "<" }, nextSnapshotButton { ">" };
+    juce::Rectangle<int> snapshotReadoutArea, lowerArea;
+    std::array<juce::Rectangle<int>, 4> sectionPanelAreas;
+
+    juce::TextButton generateButton { "GENERATE" }, mutateButton { "MUTATE" };
+    juce::Slider spiceKnob;
+    float spiceAtDragStart = 0.45f;
+    juce::Slider spreadKnob, motionKnob, feelKnob;
+    juce::ComboBox presetBox;
+    juce::Slider spaceKnob;
+    MidiDragHandleComponent dragAllHandle, dragChordsHandle, dragBassHandle, dragTopHandle;
+    juce::TextButton exportButton { "EXPORT" }, clearButton { "CLEAR" };
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    std::vector<Chord> displayChords;
+    std::vector<PhraseNote> displayNotes;
+    std::vector<ChordCardLayout> cards;
+    juce::Rectangle<int> timelineArea;
+    juce::Rectangle<float> scrollTrack, scrollThumb;
+    float scrollX = 0.0f;
+    bool scrollDragging = false;
+    float scrollGrabOffset = 0.0f;
+    int hoveredCard = -1, hoveredLock = -1, hoveredPlay = -1, hoveredMenu = -1, hoveredEdge = -1;
+    int resizingEdge = -1, pressedCard = -1;
+    std::uint32_t pressTime = 0;
+    juce::Point<float> pressPosition;
+    bool reordering = false;
+    int dragSource = -1, dropIndex = -1;
+    float dragX = 0.0f;
+    int heldKeyCode = 0;
+    int heldKeySlot = -1;
+    VornUpdateOverlay updateOverlay;
+    std::int64_t lastUpdateChangeSeen = 0;
 
 private:
-    VornAudioProcessor& processor;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessorEditor)
 };
 

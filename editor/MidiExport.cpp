@@ -1,0 +1,8 @@
+#include "VornAudioProcessorEditor.h"
+
+namespace Vorn
+{
+
+void VornAudioProcessorEditor::exportMidiWithDialog() {}
+
+} // namespace Vorn
