@@ -103,10 +103,10 @@ TEST (ChordEditMenu, MainRowsOfAFourBeatChord)
         { Row::header, 0, "Chord Slot #3  " + bullet + "  Dm7" },
         { Row::item, 1, "Re-roll This Chord" },
         { Row::item, 2, "Lock Chord Slot" },
-        { Row::separator },
+        { Row::separator, 0, {} },
         { Row::subMenu, 0, "Replace with Suggested Chord" },
         { Row::subMenu, 0, "Choose Custom Chord (Root / Type)" },
-        { Row::separator },
+        { Row::separator, 0, {} },
         { Row::item, 3, "Split Chord in Half (2.0b + 2.0b)" },
         { Row::item, 4, "Delete Chord (Merge into Neighbor)" },
     };
@@ -138,7 +138,9 @@ TEST (ChordEditMenu, SplitDeleteAndLockRowsFollowTheChord)
         EXPECT_EQ (rows[7].enabled, c.split.enabled) << c.name;
         EXPECT_EQ (rows[7].id, 3) << c.name;
         if (c.length >= 1.0) // half of half a beat has no single one-decimal spelling worth pinning
+        {
             EXPECT_EQ (rows[7], c.split) << c.name;
+        }
         EXPECT_EQ (rows[8], c.remove) << c.name;
     }
 }
@@ -154,7 +156,7 @@ TEST (ChordEditMenu, SuggestionsUnderTheirSectionsWithTheCurrentChordTicked)
         { Row::item, 100, "C" }, { Row::item, 101, "Dm" }, { Row::item, 102, "Em" },
         { Row::item, 103, "F", true, true },
         { Row::item, 104, "G" }, { Row::item, 105, "Am" }, { Row::item, 106, "Bdim" },
-        { Row::separator },
+        { Row::separator, 0, {} },
         { Row::header, 0, "Borrowed / Modal Interchange" },
         { Row::item, 107, "A#" }, { Row::item, 108, "G#" }, { Row::item, 109, "D#" },
         { Row::item, 110, "Fm" }, // the same root in another quality

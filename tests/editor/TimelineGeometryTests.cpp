@@ -44,7 +44,7 @@ TEST (TimelineGeometry, ContentScrollCardsAndThumbFollowTheLengthAndTheWell)
         EXPECT_FLOAT_EQ (rig.card (0).bounds.getY(), y + 36.0f);
         EXPECT_FLOAT_EQ (rig.card (0).bounds.getHeight(), c.cardHeight);
 
-        if (c.thumbWidth == 0.0f)
+        if (c.thumbWidth <= 0.0f)
         {
             EXPECT_TRUE (editor.scrollTrack.isEmpty());
             EXPECT_TRUE (editor.scrollThumb.isEmpty());
