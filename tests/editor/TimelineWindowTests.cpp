@@ -97,7 +97,7 @@ protected:
     {
         rig = std::make_unique<TimelineRig> (slots);
         auto& editor = *rig->editor;
-        editor.millisecondClock = [] { return juce::Time::getMillisecondCounter(); };
+        editor.millisecondClock = Vorn::platform::timeGetTime;
         juce::Component* window = &editor;
 
         if (insideContainer)
