@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -120,10 +121,30 @@ public:
     float dragX = 0.0f;
     int heldKeyCode = 0;
     int heldKeySlot = -1;
+    // Whether a key is down on the display; tests may replace it.
+    std::function<bool (int keyCode)> isKeyDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
     VornUpdateOverlay updateOverlay;
     std::int64_t lastUpdateChangeSeen = 0;
 
 private:
+    // Construction.
+    void setUpHeaderControls();
+    void setUpStyleControls();
+    void setUpLowerControls();
+    void addControl (juce::Component& control, bool visible = true);
+    static void setUpButton (juce::Button& button, const juce::String& id, const juce::String& tooltip);
+    void setUpKnob (juce::Slider& knob, const juce::String& id, float value);
+    void regenerate();
+
+    // Layout.
+    void layoutHeader (juce::Rectangle<int> header);
+    void layoutStylePanel();
+    void layoutLowerPanels();
+
+    // Timer.
+    void autoScrollWhileReordering();
+    void followRecorder();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessorEditor)
 };
 
