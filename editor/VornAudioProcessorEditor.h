@@ -66,6 +66,8 @@ public:
     void showSettingsMenu();
     void handleSettingsMenuResult (int id);
     void exportMidiWithDialog();
+    // The dialog's completion: writes the chosen file (none when cancelled), the take as captured at opening.
+    void finishMidiExport (const juce::File& chosen, bool take);
 
     bool isStandalone() const;
 
