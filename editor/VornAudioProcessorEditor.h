@@ -63,6 +63,10 @@ public:
 
     // Menus and export.
     void showChordEditMenu (int slot, juce::Point<int> screenPosition);
+    // The chord menu's result for the slot it was opened for, with the suggestions it showed; the editor may
+    // be gone by the time the menu closes.
+    static void handleChordMenuResult (juce::Component::SafePointer<VornAudioProcessorEditor> editor, int slot,
+                                       const std::vector<ChordSpec>& suggestions, int id);
     void showSettingsMenu();
     void handleSettingsMenuResult (int id);
     void exportMidiWithDialog();
@@ -117,6 +121,8 @@ public:
     int hoveredCard = -1, hoveredLock = -1, hoveredPlay = -1, hoveredMenu = -1, hoveredEdge = -1;
     int resizingEdge = -1, pressedCard = -1;
     std::uint32_t pressTime = 0;
+    // Milliseconds for pressTime and the tap rule; tests replace it with a clock they control.
+    std::function<std::uint32_t()> millisecondClock = [] { return juce::Time::getMillisecondCounter(); };
     juce::Point<float> pressPosition;
     bool reordering = false;
     int dragSource = -1, dropIndex = -1;
