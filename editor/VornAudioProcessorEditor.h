@@ -60,6 +60,8 @@ public:
     void paintTimeline (juce::Graphics&);
     static void drawLockGlyph (juce::Graphics&, juce::Rectangle<float> area, bool locked, juce::Colour colour);
     void drawKnobCaption (juce::Graphics&, const juce::Slider& knob, const juce::String& caption);
+    // The millisecond clock behind the queued card's pulse; tests fix it.
+    double (*pulseClock)() = &juce::Time::getMillisecondCounterHiRes;
 
     // Menus and export.
     void showChordEditMenu (int slot, juce::Point<int> screenPosition);
