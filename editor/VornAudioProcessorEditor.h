@@ -61,6 +61,8 @@ public:
     void paintTimeline (juce::Graphics&);
     static void drawLockGlyph (juce::Graphics&, juce::Rectangle<float> area, bool locked, juce::Colour colour);
     void drawKnobCaption (juce::Graphics&, const juce::Slider& knob, const juce::String& caption);
+    // The millisecond clock behind the queued card's pulse; tests fix it.
+    double (*pulseClock)() = &juce::Time::getMillisecondCounterHiRes;
 
     // Menus and export.
     void showChordEditMenu (int slot, juce::Point<int> screenPosition);
@@ -71,6 +73,8 @@ public:
     void showSettingsMenu();
     void handleSettingsMenuResult (int id);
     void exportMidiWithDialog();
+    // The dialog's completion: writes the chosen file (none when cancelled), the take as captured at opening.
+    void finishMidiExport (const juce::File& chosen, bool take);
 
     bool isStandalone() const;
 
@@ -128,10 +132,30 @@ public:
     float dragX = 0.0f;
     int heldKeyCode = 0;
     int heldKeySlot = -1;
+    // Whether a key is down on the display; tests may replace it.
+    std::function<bool (int keyCode)> isKeyDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
     VornUpdateOverlay updateOverlay;
     std::int64_t lastUpdateChangeSeen = 0;
 
 private:
+    // Construction.
+    void setUpHeaderControls();
+    void setUpStyleControls();
+    void setUpLowerControls();
+    void addControl (juce::Component& control, bool visible = true);
+    static void setUpButton (juce::Button& button, const juce::String& id, const juce::String& tooltip);
+    void setUpKnob (juce::Slider& knob, const juce::String& id, float value);
+    void regenerate();
+
+    // Layout.
+    void layoutHeader (juce::Rectangle<int> header);
+    void layoutStylePanel();
+    void layoutLowerPanels();
+
+    // Timer.
+    void autoScrollWhileReordering();
+    void followRecorder();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessorEditor)
 };
 
