@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace VornTest
@@ -51,16 +52,19 @@ inline std::vector<double> wholeBars (int bars)
     return std::vector<double> (static_cast<size_t> (bars), 4.0);
 }
 
-// A processor with a handmade progression and its editor, whose timeline sits at `area` and whose
-// millisecond clock is `now`, moved by the test.
+// A processor with a handmade progression and its editor, whose millisecond clock is `now`, moved by the
+// test. The timeline sits where the layout puts it, or at `area` when one is given.
 struct TimelineRig
 {
-    explicit TimelineRig (const std::vector<double>& lengths, juce::Rectangle<int> area = editorTimelineArea)
+    explicit TimelineRig (const std::vector<double>& lengths, std::optional<juce::Rectangle<int>> area = {})
     {
         useSlotLengths (processor, lengths);
         editor = std::make_unique<Vorn::VornAudioProcessorEditor> (processor);
         editor->millisecondClock = [this] { return now; };
-        editor->timelineArea = area;
+
+        if (area)
+            editor->timelineArea = *area;
+
         editor->refreshFromProcessor();
     }
 

@@ -98,6 +98,7 @@ protected:
         rig = std::make_unique<TimelineRig> (slots);
         auto& editor = *rig->editor;
         editor.millisecondClock = Vorn::platform::timeGetTime;
+        ASSERT_EQ (editor.timelineArea, VornTest::editorTimelineArea) << "the positions below assume the layout's well";
         juce::Component* window = &editor;
 
         if (insideContainer)
