@@ -10,7 +10,6 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace VornTest
@@ -56,15 +55,16 @@ inline std::vector<double> wholeBars (int bars)
 // test. The timeline sits where the layout puts it, or at `area` when one is given.
 struct TimelineRig
 {
-    explicit TimelineRig (const std::vector<double>& lengths, std::optional<juce::Rectangle<int>> area = {})
+    explicit TimelineRig (const std::vector<double>& lengths)
     {
         useSlotLengths (processor, lengths);
         editor = std::make_unique<Vorn::VornAudioProcessorEditor> (processor);
         editor->millisecondClock = [this] { return now; };
+    }
 
-        if (area)
-            editor->timelineArea = *area;
-
+    TimelineRig (const std::vector<double>& lengths, juce::Rectangle<int> area) : TimelineRig (lengths)
+    {
+        editor->timelineArea = area;
         editor->refreshFromProcessor();
     }
 
