@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,9 +65,15 @@ public:
 
     // Menus and export.
     void showChordEditMenu (int slot, juce::Point<int> screenPosition);
+    // The chord menu's result for the slot it was opened for, with the suggestions it showed; the editor may
+    // be gone by the time the menu closes.
+    static void handleChordMenuResult (juce::Component::SafePointer<VornAudioProcessorEditor> editor, int slot,
+                                       const std::vector<ChordSpec>& suggestions, int id);
     void showSettingsMenu();
     void handleSettingsMenuResult (int id);
     void exportMidiWithDialog();
+    // The dialog's completion: writes the chosen file (none when cancelled), the take as captured at opening.
+    void finishMidiExport (const juce::File& chosen, bool take);
 
     bool isStandalone() const;
 
@@ -116,16 +123,38 @@ public:
     int hoveredCard = -1, hoveredLock = -1, hoveredPlay = -1, hoveredMenu = -1, hoveredEdge = -1;
     int resizingEdge = -1, pressedCard = -1;
     std::uint32_t pressTime = 0;
+    // Milliseconds for pressTime and the tap rule; tests replace it with a clock they control.
+    std::function<std::uint32_t()> millisecondClock = [] { return juce::Time::getMillisecondCounter(); };
     juce::Point<float> pressPosition;
     bool reordering = false;
     int dragSource = -1, dropIndex = -1;
     float dragX = 0.0f;
     int heldKeyCode = 0;
     int heldKeySlot = -1;
+    // Whether a key is down on the display; tests may replace it.
+    std::function<bool (int keyCode)> isKeyDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
     VornUpdateOverlay updateOverlay;
     std::int64_t lastUpdateChangeSeen = 0;
 
 private:
+    // Construction.
+    void setUpHeaderControls();
+    void setUpStyleControls();
+    void setUpLowerControls();
+    void addControl (juce::Component& control, bool visible = true);
+    static void setUpButton (juce::Button& button, const juce::String& id, const juce::String& tooltip);
+    void setUpKnob (juce::Slider& knob, const juce::String& id, float value);
+    void regenerate();
+
+    // Layout.
+    void layoutHeader (juce::Rectangle<int> header);
+    void layoutStylePanel();
+    void layoutLowerPanels();
+
+    // Timer.
+    void autoScrollWhileReordering();
+    void followRecorder();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessorEditor)
 };
 

@@ -2,6 +2,7 @@
 #include "PerformanceStyles.h"
 #include "ThemePalette.h"
 #include "ThemeTestSupport.h"
+#include "ChordKeyTable.h"
 #include "TimelineTexts.h"
 
 #include <gtest/gtest.h>

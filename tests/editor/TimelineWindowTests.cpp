@@ -1,0 +1,299 @@
+// The timeline and its chord menu in a real window on an X display (xvfb-run), driven by real pointer
+// events from xdotool.
+#include "TimelineTestRig.h"
+#include "X11TestWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using VornTest::bodyOf;
+using VornTest::pumpFor;
+using VornTest::pumpUntil;
+using VornTest::TimelineRig;
+using VornTest::xdotool;
+
+const struct AtomsFirst
+{
+    AtomsFirst() { VornTest::createWindowManagerAtoms(); }
+} atomsFirst;
+
+std::vector<int> rootsOf (Vorn::VornAudioProcessor& processor)
+{
+    std::vector<int> roots;
+
+    for (const auto& chord : processor.copyProgression())
+        roots.push_back (chord.spec.root);
+
+    return roots;
+}
+
+juce::Component* findMenuWindow (juce::Component& parent, int skip = 0)
+{
+    for (auto i = parent.getNumChildComponents(); --i >= 0;)
+        if (auto* child = parent.getChildComponent (i); child->isVisible() && child->getName() == "menu" && skip-- == 0)
+            return child;
+
+    return nullptr;
+}
+
+int countMenuWindows (juce::Component& parent)
+{
+    int count = 0;
+
+    for (auto* child : parent.getChildren())
+        count += child->isVisible() && child->getName() == "menu" ? 1 : 0;
+
+    return count;
+}
+
+// The row of an open menu whose text is `text`, found through the rows' accessibility titles.
+juce::Component* findMenuRow (juce::Component& menuWindow, const juce::String& text)
+{
+    for (auto* child : menuWindow.getChildren())
+    {
+        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+            return child;
+
+        if (auto* found = findMenuRow (*child, text))
+            return found;
+    }
+
+    return nullptr;
+}
+
+juce::Component* findRowInAnyMenu (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+        if (child->isVisible() && child->getName() == "menu")
+            if (auto* row = findMenuRow (*child, text))
+                return row;
+
+    return nullptr;
+}
+
+class TimelineWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs an X display: run under xvfb-run";
+
+        if (! VornTest::hasXdotool())
+            GTEST_SKIP() << "needs xdotool";
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpFor (50);
+        rig.reset();
+        container.reset();
+    }
+
+    // Shows the editor at (40, 40) on the screen, alone or inside a plain top-level component.
+    void open (const std::vector<double>& slots, bool insideContainer = false)
+    {
+        rig = std::make_unique<TimelineRig> (slots);
+        auto& editor = *rig->editor;
+        editor.millisecondClock = [] { return juce::Time::getMillisecondCounter(); };
+        juce::Component* window = &editor;
+
+        if (insideContainer)
+        {
+            container = std::make_unique<juce::Component>();
+            container->setSize (editor.getWidth(), editor.getHeight());
+            container->addAndMakeVisible (editor);
+            window = container.get();
+        }
+
+        window->setTopLeftPosition (40, 40);
+        window->addToDesktop (0);
+        window->setVisible (true);
+        // Open menus close when the application loses the keyboard focus; without a window manager
+        // nothing gives it to the window.
+        window->toFront (true);
+        pumpUntil ([] { return juce::Process::isForegroundProcess(); });
+        pumpFor (50);
+    }
+
+    juce::Point<int> onScreen (juce::Point<float> p) const { return rig->editor->localPointToGlobal (p).roundToInt(); }
+
+    void moveTo (juce::Point<float> p)
+    {
+        const auto s = onScreen (p);
+        ASSERT_TRUE (xdotool ("mousemove --sync " + juce::String (s.x) + " " + juce::String (s.y)));
+        pumpFor (40);
+    }
+
+    void button (const char* action, int number)
+    {
+        ASSERT_TRUE (xdotool (juce::String (action) + " " + juce::String (number)));
+        pumpFor (60);
+    }
+
+    void hoverRow (juce::Component& row)
+    {
+        const auto s = row.getScreenBounds().getCentre();
+        ASSERT_TRUE (xdotool ("mousemove --sync " + juce::String (s.x) + " " + juce::String (s.y)));
+        pumpFor (60);
+    }
+
+    Vorn::VornAudioProcessorEditor& editor() { return *rig->editor; }
+
+    std::unique_ptr<juce::Component> container;
+    std::unique_ptr<TimelineRig> rig;
+};
+
+TEST_F (TimelineWindow, HoldingACardSoundsItUntilRelease)
+{
+    open (VornTest::wholeBars (4));
+    moveTo (bodyOf (rig->card (1)));
+    button ("mousedown", 1);
+    pumpFor (250); // longer than a tap
+
+    EXPECT_EQ (rig->processor.auditionChordIndex.load(), 1);
+    EXPECT_EQ (editor().pressedCard, 1);
+
+    button ("mouseup", 1);
+    EXPECT_EQ (rig->processor.auditionChordIndex.load(), -1);
+    EXPECT_EQ (editor().pressedCard, -1);
+    {
+        const std::lock_guard<std::mutex> lock (rig->processor.engineMutex);
+        EXPECT_FALSE (rig->processor.auditionLooping) << "a long hold stops at once";
+    }
+    EXPECT_EQ (rootsOf (rig->processor), (std::vector<int> { 0, 5, 7, 9 }));
+}
+
+TEST_F (TimelineWindow, DraggingACardMovesItsChord)
+{
+    open (VornTest::wholeBars (4));
+    const auto from = bodyOf (rig->card (2));
+    moveTo (from);
+    button ("mousedown", 1);
+    moveTo (from + juce::Point<float> (-40.0f, 0.0f));
+    EXPECT_TRUE (editor().reordering);
+    moveTo ({ rig->card (0).bounds.getX() + 10.0f, from.y });
+    EXPECT_EQ (editor().dropIndex, 0);
+    button ("mouseup", 1);
+
+    EXPECT_EQ (rootsOf (rig->processor), (std::vector<int> { 7, 0, 5, 9 }));
+    EXPECT_FALSE (editor().reordering);
+    EXPECT_EQ (editor().displayChords[0].spec.root, 7);
+}
+
+TEST_F (TimelineWindow, DraggingABoundaryResizesTheTwoSlots)
+{
+    // 4 bars in the 1104-pixel well from x = 18: 69 pixels a beat, the first boundary at x = 294.
+    open (VornTest::wholeBars (4));
+    moveTo ({ 295.0f, 300.0f });
+    button ("mousedown", 1);
+    EXPECT_EQ (editor().resizingEdge, 0);
+    moveTo ({ 340.0f, 300.0f });
+    moveTo ({ 384.0f, 300.0f }); // beat 5.30, snapped to 5.5
+    button ("mouseup", 1);
+
+    const auto chords = rig->processor.copyProgression();
+    ASSERT_EQ (chords.size(), 4u);
+    EXPECT_DOUBLE_EQ (chords[0].lengthBeats, 5.5);
+    EXPECT_DOUBLE_EQ (chords[1].startBeat, 5.5);
+    EXPECT_DOUBLE_EQ (chords[1].lengthBeats, 2.5);
+    EXPECT_DOUBLE_EQ (chords[2].startBeat, 8.0);
+    EXPECT_EQ (editor().resizingEdge, -1);
+    EXPECT_EQ (rig->processor.auditionChordIndex.load(), -1);
+}
+
+TEST_F (TimelineWindow, TheWheelScrollsASixteenBarProgression)
+{
+    open (VornTest::wholeBars (16)); // 2272 pixels of content, 1168 to scroll
+    const auto before = rig->processor.copyProgression();
+    moveTo ({ 500.0f, 300.0f });
+
+    for (int i = 0; i < 3; ++i)
+        button ("click", 5); // one notch down: a wheel delta of -50 / 256
+
+    EXPECT_NEAR (editor().scrollX, 3.0f * 220.0f * 50.0f / 256.0f, 0.01f);
+    EXPECT_NEAR (rig->card (0).bounds.getX(), 18.0f - editor().scrollX + 4.0f, 0.01f);
+
+    button ("click", 4);
+    EXPECT_NEAR (editor().scrollX, 2.0f * 220.0f * 50.0f / 256.0f, 0.01f);
+    EXPECT_EQ (rig->processor.copyProgression(), before) << "scrolling edits nothing";
+}
+
+TEST_F (TimelineWindow, ACustomChordChosenFromACardsMenuReplacesIt)
+{
+    open (VornTest::wholeBars (4));
+    moveTo (bodyOf (rig->card (1)));
+    button ("click", 3);
+
+    auto* menu = findMenuWindow (editor());
+    ASSERT_NE (menu, nullptr) << "a right press opens the card's menu";
+    const auto bullet = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa2"));
+    EXPECT_NE (findMenuRow (*menu, "Chord Slot #2  " + bullet + "  F"), nullptr);
+
+    auto* custom = findMenuRow (*menu, "Choose Custom Chord (Root / Type)");
+    ASSERT_NE (custom, nullptr);
+    hoverRow (*custom);
+    pumpUntil ([&] { return findRowInAnyMenu (editor(), "D Chords") != nullptr; });
+    auto* dChords = findRowInAnyMenu (editor(), "D Chords");
+    ASSERT_NE (dChords, nullptr);
+    hoverRow (*dChords);
+
+    const auto dMinor7 = "Dm7   " + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94")) + "   Minor 7th (m7)";
+    pumpUntil ([&] { return findRowInAnyMenu (editor(), dMinor7) != nullptr; });
+    auto* choice = findRowInAnyMenu (editor(), dMinor7);
+    ASSERT_NE (choice, nullptr);
+    hoverRow (*choice);
+    pumpFor (300); // a menu ignores a release in its first 250 ms
+    button ("click", 1);
+    pumpUntil ([&] { return rig->processor.copyProgression()[1].spec.root == 2; });
+
+    const auto chords = rig->processor.copyProgression();
+    EXPECT_EQ (chords[1].spec, (Vorn::ChordSpec { 2, 2, 8, -1, false }));
+    EXPECT_FALSE (chords[1].locked);
+    EXPECT_EQ (editor().displayChords[1].spec, chords[1].spec);
+    EXPECT_EQ (rootsOf (rig->processor), (std::vector<int> { 0, 2, 7, 9 }));
+    EXPECT_EQ (countMenuWindows (editor()), 0);
+    EXPECT_TRUE (editor().hasKeyboardFocus (false)) << "the chord keys work again after the menu";
+}
+
+TEST_F (TimelineWindow, TheMenuButtonOpensTheMenuAndARightPressInTheGapDoesNot)
+{
+    open (VornTest::wholeBars (4));
+    moveTo ({ 294.0f, 300.0f }); // between cards 0 and 1
+    button ("click", 3);
+    EXPECT_EQ (countMenuWindows (editor()), 0);
+    EXPECT_EQ (editor().resizingEdge, -1);
+
+    moveTo (rig->card (2).menuBounds.getCentre());
+    button ("click", 1);
+    auto* menu = findMenuWindow (editor());
+    ASSERT_NE (menu, nullptr);
+    EXPECT_NE (findMenuRow (*menu, "Chord Slot #3  " + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa2")) + "  G"), nullptr);
+    EXPECT_EQ (rig->processor.auditionChordIndex.load(), -1) << "the menu button auditions nothing";
+}
+
+TEST_F (TimelineWindow, AMenuOfAClosedEditorDoesNothing)
+{
+    open (VornTest::wholeBars (4), true);
+    moveTo (bodyOf (rig->card (1)));
+    button ("click", 3);
+    auto* menu = findMenuWindow (*container);
+    ASSERT_NE (menu, nullptr);
+    auto* reroll = findMenuRow (*menu, "Re-roll This Chord");
+    ASSERT_NE (reroll, nullptr);
+    const auto rerollCentre = reroll->getScreenBounds().getCentre();
+    const auto before = rig->processor.copyProgression();
+    const auto snapshots = rig->processor.snapshotCount();
+    pumpFor (300); // past the time in which a menu ignores clicks
+
+    rig->editor.reset();
+    ASSERT_TRUE (xdotool ("mousemove --sync " + juce::String (rerollCentre.x) + " " + juce::String (rerollCentre.y)
+                          + " click 1"));
+    pumpFor (200);
+
+    EXPECT_EQ (rig->processor.copyProgression(), before);
+    EXPECT_EQ (rig->processor.snapshotCount(), snapshots);
+}
+} // namespace
