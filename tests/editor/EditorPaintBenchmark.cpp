@@ -7,7 +7,8 @@
 
 namespace
 {
-void BM_EditorPaint (benchmark::State& state)
+template <typename Paint>
+void paintRepeatedly (benchmark::State& state, Paint&& paint)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto scale = static_cast<float> (state.range (0));
@@ -23,9 +24,27 @@ void BM_EditorPaint (benchmark::State& state)
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
-        scene.editor->paintEntireComponent (g, true);
+        paint (*scene.editor, g);
         benchmark::DoNotOptimize (image.getPixelAt (600, 300));
     }
 }
+
+void BM_EditorPaint (benchmark::State& state)
+{
+    paintRepeatedly (state, [] (Vorn::VornAudioProcessorEditor& editor, juce::Graphics& g) { editor.paintEntireComponent (g, true); });
+}
 BENCHMARK (BM_EditorPaint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+// The parts: the editor's own drawing without its child components, and the timeline alone.
+void BM_EditorOwnPaint (benchmark::State& state)
+{
+    paintRepeatedly (state, [] (Vorn::VornAudioProcessorEditor& editor, juce::Graphics& g) { editor.paint (g); });
+}
+BENCHMARK (BM_EditorOwnPaint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+void BM_TimelinePaint (benchmark::State& state)
+{
+    paintRepeatedly (state, [] (Vorn::VornAudioProcessorEditor& editor, juce::Graphics& g) { editor.paintTimeline (g); });
+}
+BENCHMARK (BM_TimelinePaint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 } // namespace
