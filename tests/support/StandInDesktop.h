@@ -67,4 +67,11 @@ private:
     juce::File record = root.getChildFile ("opened.txt");
 };
 
+// The one stand-in desktop of a test program, made on first use (before any manager reads HOME).
+inline const StandInDesktop& standInDesktop()
+{
+    static const StandInDesktop desktop;
+    return desktop;
+}
+
 } // namespace VornTest

@@ -15,7 +15,7 @@ using Vorn::VornUpdateOverlay;
 using State = UpdateOverlayState;
 using namespace VornTest;
 
-const StandInDesktop desktop;
+const auto& desktop = standInDesktop();
 
 const juce::String unverified = "The installer was downloaded but could not be verified, so it was not started.";
 
