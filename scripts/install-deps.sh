@@ -9,6 +9,7 @@ packages=(
     libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev libgl1-mesa-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils
+    jackd2 libjack-jackd2-dev
     python3-mido clang libclang-rt-14-dev
 )
 
