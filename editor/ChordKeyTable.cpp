@@ -14,12 +14,22 @@ int chordSlotForKey (int keyCode)
     return -1;
 }
 
-juce::String chordKeyLabel (int slot)
+const juce::String& chordKeyLabel (int slot)
 {
-    if (slot < 0 || slot >= static_cast<int> (chordKeyTable.size()))
-        return {};
+    // Made once: the timeline paints these labels 30 times a second.
+    static const auto labels = []
+    {
+        std::array<juce::String, chordKeyTable.size()> made;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            made[i] = chordKeyTable[i].label;
+        return made;
+    }();
+    static const juce::String none;
 
-    return chordKeyTable[static_cast<std::size_t> (slot)].label;
+    if (slot < 0 || slot >= static_cast<int> (labels.size()))
+        return none;
+
+    return labels[static_cast<std::size_t> (slot)];
 }
 
 } // namespace Vorn

@@ -23,6 +23,6 @@ inline constexpr std::array<ChordKey, 16> chordKeyTable { {
 int chordSlotForKey (int keyCode);
 
 // The label of a slot's key; empty for a slot without one.
-juce::String chordKeyLabel (int slot);
+const juce::String& chordKeyLabel (int slot);
 
 } // namespace Vorn

@@ -1,5 +1,6 @@
 #include "VornAudioProcessorEditor.h"
 
+#include "ChordKeyTable.h"
 #include "PaintPrimitives.h"
 #include "PanelPainters.h"
 #include "PerformanceStyles.h"
@@ -349,7 +350,7 @@ void paintCard (juce::Graphics& g, const TimelineFrame& f, const VornAudioProces
         paint::drawFittedLine (g, voicedNoteNames (chord.notes, f.octaveShift), paint::font (9.3f), theme::textDim,
                                bottomBand (r, 8.0f, 30.0f, 14.0f), 0.75f);
 
-    if (k < numChordKeys && r.getWidth() >= 52.0f)
+    if (k < (int) chordKeyTable.size() && r.getWidth() >= 52.0f)
         paintKeyLabel (g, r, k, auditioned);
 
     paint::drawLine (g, lengthText (chord.lengthBeats), paint::font (9.2f), theme::textFaint.brighter (0.35f),

@@ -22,13 +22,6 @@ const juce::String& barLabel (int bar)
     return labels[(size_t) juce::jlimit (0, maxLengthBars, bar)];
 }
 
-const juce::String& chordKeyLabel (int slot)
-{
-    static const std::array<juce::String, numChordKeys> labels { "A", "S", "D", "F", "G", "H", "J", "K",
-                                                                 "L", ";", "Z", "X", "C", "V", "B", "N" };
-    return labels[(size_t) juce::jlimit (0, numChordKeys - 1, slot)];
-}
-
 juce::String chordSymbolText (const ChordSpec& spec, bool useFlats)
 {
     return juce::String (chordSymbol (spec, useFlats));

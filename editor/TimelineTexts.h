@@ -9,12 +9,8 @@
 namespace Vorn
 {
 
-// The texts of the timeline: bar labels, the chord keys shown on the first cards, chord symbols,
-// slot lengths and voiced note names.
-constexpr int numChordKeys = 16;
-
+// The texts of the timeline: bar labels, chord symbols, slot lengths and voiced note names.
 const juce::String& barLabel (int bar);
-const juce::String& chordKeyLabel (int slot);
 juce::String chordSymbolText (const ChordSpec& spec, bool useFlats);
 
 // Two decimals without trailing zeros, then "b": 2b, 1.5b, 0.25b.

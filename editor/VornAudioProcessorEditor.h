@@ -3,6 +3,7 @@
 #include "ChordCardLayout.h"
 #include "EngineTypes.h"
 #include "MidiDragHandleComponent.h"
+#include "TimeGetTime.h"
 #include "VornUpdateOverlay.h"
 #include "ZolvaLookAndFeel.h"
 
@@ -125,7 +126,7 @@ public:
     int resizingEdge = -1, pressedCard = -1;
     std::uint32_t pressTime = 0;
     // Milliseconds for pressTime and the tap rule; tests replace it with a clock they control.
-    std::function<std::uint32_t()> millisecondClock = [] { return juce::Time::getMillisecondCounter(); };
+    std::function<std::uint32_t()> millisecondClock = platform::timeGetTime;
     juce::Point<float> pressPosition;
     bool reordering = false;
     int dragSource = -1, dropIndex = -1;

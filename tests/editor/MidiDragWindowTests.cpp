@@ -35,6 +35,9 @@ public:
 
     bool waitUntilReady() { return started && pumpUntil ([&] { return report.loadFileAsString().startsWith ("ready"); }, 5000); }
 
+    // True once the target has told the dragging window that it takes the drop.
+    bool waitUntilAccepting() { return pumpUntil ([&] { return report.loadFileAsString().contains ("over"); }, 5000); }
+
     // The paths of the drop, once the target has taken one.
     juce::StringArray waitForDroppedPaths()
     {
@@ -70,8 +73,11 @@ struct RealDrag : ::testing::Test
         usePerformance (processor);
     }
 
+    // A test stopped half way must not leave the button held for the next one.
+    ~RealDrag() override { xdotool ({ "mouseup", "1" }); }
+
     // Presses on the handle, moves past the threshold, carries the pointer over the target and releases.
-    void dragOnto (MidiDragHandleComponent& handle, juce::Point<int> drop)
+    void dragOnto (MidiDragHandleComponent& handle, DropTarget& target, juce::Point<int> drop)
     {
         handle.setBounds (handleArea);
         handle.addToDesktop (0);
@@ -85,10 +91,13 @@ struct RealDrag : ::testing::Test
         ASSERT_TRUE (move (start));
         ASSERT_TRUE (xdotool ({ "mousedown", "1" }));
         ASSERT_TRUE (move (start + juce::Point<int> (6, 0)));
-        EXPECT_TRUE (handle.dragging);
+        ASSERT_TRUE (pumpUntil ([&] { return handle.dragging; }, 2000));
         ASSERT_TRUE (move ((start + drop) / 2));
         ASSERT_TRUE (move (drop - juce::Point<int> (5, 0)));
         ASSERT_TRUE (move (drop));
+        // Release only once the answer has reached the dragging window, or the drop is refused.
+        ASSERT_TRUE (target.waitUntilAccepting());
+        pumpFor (100);
         ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
     }
 
@@ -104,7 +113,7 @@ TEST_F (RealDrag, TheDropTargetReceivesTheWrittenLaneFile)
     ASSERT_TRUE (target.waitUntilReady());
 
     MidiDragHandleComponent handle (processor, laneChords, "CHORDS", theme::laneChords, true);
-    dragOnto (handle, targetArea.getCentre());
+    dragOnto (handle, target, targetArea.getCentre());
 
     const auto paths = target.waitForDroppedPaths();
     const auto expected = SandboxHome::dragFolder().getChildFile ("VORN_Chords_92bpm_8bars.mid");
@@ -124,7 +133,7 @@ TEST_F (RealDrag, TheMainHandleDropsTheTake)
     ASSERT_TRUE (target.waitUntilReady());
 
     MidiDragHandleComponent handle (processor, laneAll, "DRAG MIDI", theme::accentLight, false);
-    dragOnto (handle, targetArea.getCentre() + juce::Point<int> (30, 20));
+    dragOnto (handle, target, targetArea.getCentre() + juce::Point<int> (30, 20));
 
     const auto paths = target.waitForDroppedPaths();
     const auto expected = SandboxHome::dragFolder().getChildFile ("VORN_All_92bpm_4bars.mid");

@@ -96,7 +96,7 @@ TEST (TimelineGeometry, AHalfBeatSlotGetsTheMinimumWidthAndOverlapsItsNeighbour)
 
 TEST (TimelineGeometry, AnEmptyWellOrProgressionLaysOutNothing)
 {
-    TimelineRig rig (wholeBars (8), {});
+    TimelineRig rig (wholeBars (8), juce::Rectangle<int> {});
     EXPECT_FLOAT_EQ (rig.editor->contentWidth(), 800.0f);
     EXPECT_FLOAT_EQ (rig.editor->maxScroll(), 0.0f);
     EXPECT_TRUE (rig.editor->cards.empty());

@@ -361,3 +361,16 @@ TEST (TimelineHover, TheResizeZoneComesFirstThenTheCardAndOneOfItsButtons)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (TimelineClock, PressesAreTimedByTheSystemMillisecondClockUnlessReplaced)
+{
+    Vorn::VornAudioProcessor processor;
+    Vorn::VornAudioProcessorEditor editor (processor);
+    const auto before = Vorn::platform::timeGetTime();
+    const auto reading = editor.millisecondClock();
+
+    EXPECT_LE (static_cast<std::uint32_t> (reading - before), 50u);
+}
+} // namespace

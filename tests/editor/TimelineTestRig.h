@@ -51,15 +51,19 @@ inline std::vector<double> wholeBars (int bars)
     return std::vector<double> (static_cast<size_t> (bars), 4.0);
 }
 
-// A processor with a handmade progression and its editor, whose timeline sits at `area` and whose
-// millisecond clock is `now`, moved by the test.
+// A processor with a handmade progression and its editor, whose millisecond clock is `now`, moved by the
+// test. The timeline sits where the layout puts it, or at `area` when one is given.
 struct TimelineRig
 {
-    explicit TimelineRig (const std::vector<double>& lengths, juce::Rectangle<int> area = editorTimelineArea)
+    explicit TimelineRig (const std::vector<double>& lengths)
     {
         useSlotLengths (processor, lengths);
         editor = std::make_unique<Vorn::VornAudioProcessorEditor> (processor);
         editor->millisecondClock = [this] { return now; };
+    }
+
+    TimelineRig (const std::vector<double>& lengths, juce::Rectangle<int> area) : TimelineRig (lengths)
+    {
         editor->timelineArea = area;
         editor->refreshFromProcessor();
     }

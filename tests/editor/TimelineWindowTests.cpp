@@ -97,7 +97,8 @@ protected:
     {
         rig = std::make_unique<TimelineRig> (slots);
         auto& editor = *rig->editor;
-        editor.millisecondClock = [] { return juce::Time::getMillisecondCounter(); };
+        editor.millisecondClock = Vorn::platform::timeGetTime;
+        ASSERT_EQ (editor.timelineArea, VornTest::editorTimelineArea) << "the positions below assume the layout's well";
         juce::Component* window = &editor;
 
         if (insideContainer)

@@ -2,8 +2,8 @@
 // file manager does, and reports the dropped paths. Used by the drag tests.
 //
 // Usage: vorn_xdnd_drop_target REPORT_FILE X Y WIDTH HEIGHT TIMEOUT_SECONDS
-// The report file gets "ready" once the window is mapped, then one "path <path>" line per dropped
-// file; it is replaced whole each time, so a reader never sees half a report. Exits 0 after a drop,
+// The report file gets "ready" once the window is mapped, "over" once it has accepted a drag passing
+// over it, then one "path <path>" line per dropped file; it is replaced whole each time, so a reader never sees half a report. Exits 0 after a drop,
 // 2 when the time runs out, 1 on bad arguments or no display.
 
 #include <X11/Xatom.h>
@@ -234,7 +234,7 @@ int main (int argc, char** argv)
     XMapRaised (display, window);
 
     Window source = None;
-    bool accepting = false;
+    bool accepting = false, reportedOver = false;
     int exitCode = 2;
 
     while (waitForEvent (display, deadline))
@@ -261,6 +261,12 @@ int main (int argc, char** argv)
                 // Bit 1: keep sending positions; the action is copy, the only one offered for files.
                 sendToSource (display, source, window, atoms.status, (accepting ? 1 : 0) | 2, 0, 0,
                               accepting ? static_cast<long> (atoms.actionCopy) : static_cast<long> (None));
+
+                if (accepting && ! reportedOver)
+                {
+                    writeReport (reportPath, "ready\nover\n");
+                    reportedOver = true;
+                }
             }
             else if (message.message_type == atoms.leave)
             {
@@ -285,7 +291,7 @@ int main (int argc, char** argv)
 
             sendToSource (display, source, window, atoms.finished, received ? 1 : 0,
                           received ? static_cast<long> (atoms.actionCopy) : 0, 0, 0);
-            writeReport (reportPath, "ready\n" + reportOfUriList (uriList));
+            writeReport (reportPath, "ready\nover\n" + reportOfUriList (uriList));
             exitCode = received ? 0 : 3;
             break;
         }
