@@ -1,5 +1,6 @@
 #include "VornAudioProcessorEditor.h"
 
+#include "AudioSettingsHook.h"
 #include "BrowserLaunch.h"
 #include "VornAudioProcessor.h"
 #include "ZolvaPopupMenu.h"
@@ -51,7 +52,7 @@ juce::PopupMenu VornAudioProcessorEditor::buildSettingsMenu()
 
     menu.addSectionHeader ("Vorn" + middleDot + "by Zolva Audio");
 
-    if (isStandalone() && optionsButton != nullptr)
+    if (isStandalone() && (openAudioSettingsHook || optionsButton != nullptr))
         menu.addItem (audioSettingsId, "Audio / MIDI Settings...");
 
     menu.addItem (exportPerformanceId, "Export Full Performance MIDI...");
@@ -89,7 +90,9 @@ void VornAudioProcessorEditor::handleSettingsMenuResult (int id)
     switch (id)
     {
         case audioSettingsId:
-            if (optionsButton != nullptr)
+            if (openAudioSettingsHook)
+                openAudioSettingsHook();
+            else if (optionsButton != nullptr)
                 optionsButton->triggerClick();
             break;
 
