@@ -41,6 +41,44 @@ bool nestsWithinLimit (const juce::String& text)
     return true;
 }
 
+// Well-formed UTF-8 without NUL: JUCE's own check does not look at the continuation bytes.
+bool isStrictUtf8 (const unsigned char* bytes, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        const size_t extra = lead >= 0xc2 && lead <= 0xdf ? 1 : lead >= 0xe0 && lead <= 0xef ? 2 : lead >= 0xf0 && lead <= 0xf4 ? 3 : 0;
+
+        if (extra == 0 || i + extra >= size)
+            return false;
+
+        const auto second = bytes[i + 1];
+        const auto lowest = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+        const auto highest = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+
+        if (second < lowest || second > highest)
+            return false;
+
+        for (size_t k = 2; k <= extra; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
 int saturate (double value)
 {
     if (! std::isfinite (value))
@@ -72,6 +110,17 @@ int leadingInteger (const juce::String& text)
     return saturate (negative ? -value : value);
 }
 } // namespace
+
+juce::String utf8Text (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = static_cast<int> (juce::jmin (size, static_cast<size_t> (std::numeric_limits<int>::max())));
+
+    if (length == 0 || ! isStrictUtf8 (reinterpret_cast<const unsigned char*> (bytes), static_cast<size_t> (length)))
+        return {};
+
+    return juce::String::fromUTF8 (bytes, length);
+}
 
 juce::var parseJsonDocument (const juce::String& text)
 {

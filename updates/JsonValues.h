@@ -8,6 +8,9 @@ namespace zolva
 // Readers for the state file and the manifest, which come from outside: every value of any type gives a
 // defined result, with no overflow.
 
+// The bytes as text, or empty when they are not valid UTF-8 (JUCE's strings read past a broken sequence).
+juce::String utf8Text (const void* data, size_t size);
+
 // A JSON object, or a void var when the text is not JSON or nests too deeply to parse safely.
 juce::var parseJsonDocument (const juce::String& text);
 

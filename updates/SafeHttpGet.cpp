@@ -1,5 +1,6 @@
 #include "SafeHttpGet.h"
 
+#include "JsonValues.h"
 #include "UpdateUrls.h"
 
 namespace zolva
@@ -55,7 +56,7 @@ juce::String SafeHttpGet::readBody (int maximumBytes)
 {
     juce::MemoryOutputStream body;
     const auto read = body.writeFromInputStream (stream(), maximumBytes + 1);
-    return read > maximumBytes ? juce::String() : body.toUTF8();
+    return read > maximumBytes ? juce::String() : utf8Text (body.getData(), body.getDataSize());
 }
 
 void SafeHttpGet::close()

@@ -1,5 +1,7 @@
 #include "StateFileIO.h"
 
+#include "JsonValues.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +59,7 @@ juce::String readWholeFile (const juce::File& file)
 {
     std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
     const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    const auto text = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+    const auto text = utf8Text (bytes.data(), bytes.size());
     return text.startsWithChar (juce::juce_wchar (0xfeff)) ? text.substring (1) : text;
 }
 

@@ -1,6 +1,9 @@
 // The manager's release fields, the manifest rules and the update state file, with no network.
 #include "UpdateTestSupport.h"
 
+#include "JsonValues.h"
+
+#include <cstring>
 #include <limits>
 
 using zolva::UpdateEndpoints;
@@ -279,5 +282,46 @@ TEST_F (UpdateState, LatestVersionText)
         manager.applyReleaseManifest (parse (c.manifest));
         EXPECT_EQ (manager.getLatestVersionText(), c.text) << c.manifest;
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F (UpdateState, AFileThatIsNotUtf8ChangesNothing)
+{
+    const char bytes[] = "{\"auto_check_updates\":false,\"latest_version\":\"2.0.0\",\"release_notes\":\"\xE2\x82\"}";
+    UpdateManager::stateFile().replaceWithData (bytes, sizeof (bytes) - 1);
+
+    UpdateManager manager (offline);
+
+    EXPECT_TRUE (manager.autoCheckUpdates);
+    EXPECT_EQ (manager.getLatestVersion(), "1.0.0");
+}
+} // namespace
+
+namespace
+{
+TEST (Utf8Text, OnlyWellFormedUtf8IsText)
+{
+    const struct
+    {
+        const char* bytes;
+        bool text;
+    } cases[] = {
+        { "plain", true },
+        { "f\xC3\xBCr \xE2\x82\xAC \xF0\x9F\x8E\xB9", true }, // two, three and four bytes
+        { "\xE2\x82\"", false },                           // a broken continuation
+        { "\xE2\x82", false },                             // cut short
+        { "\xC0\xAF", false },                             // overlong
+        { "\xED\xA0\x80", false },                         // a surrogate
+        { "\xF4\x90\x80\x80", false },                     // beyond U+10FFFF
+        { "\xFF", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (zolva::utf8Text (c.bytes, std::strlen (c.bytes)).isNotEmpty(), c.text) << c.bytes;
+
+    const char withNul[] = { 'a', 0, 'b' };
+    EXPECT_TRUE (zolva::utf8Text (withNul, sizeof (withNul)).isEmpty());
 }
 } // namespace
