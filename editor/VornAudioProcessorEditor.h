@@ -70,6 +70,7 @@ public:
     // be gone by the time the menu closes.
     static void handleChordMenuResult (juce::Component::SafePointer<VornAudioProcessorEditor> editor, int slot,
                                        const std::vector<ChordSpec>& suggestions, int id);
+    juce::PopupMenu buildSettingsMenu();
     void showSettingsMenu();
     void handleSettingsMenuResult (int id);
     void exportMidiWithDialog();

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the saved-state and MIDI file tests and the saved-state fuzzer with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer in a second build tree, runs those tests there, then fuzzes
-# setStateInformation for a bounded time from a small seed corpus.
-# Usage: tests/fuzz/run-state-fuzzer.sh [seconds of fuzzing, default 60]
+# Builds the saved-state, MIDI file and update-state tests and the two fuzzers with clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer in a second build tree, runs those tests there, then fuzzes
+# setStateInformation, and the update state file and release manifest, each for a bounded time from a small
+# seed corpus.
+# Usage: tests/fuzz/run-state-fuzzer.sh [seconds of saved-state fuzzing, default 60] [seconds of update fuzzing, default 30]
 # VORN_FUZZ_BUILD_DIR chooses the build tree (default build-fuzz in the repository).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds="${1:-60}"
+update_seconds="${2:-30}"
 build="${VORN_FUZZ_BUILD_DIR:-build-fuzz}"
 jobs=$(nproc)
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -26,13 +28,14 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$build" --parallel "$jobs" --target \
-    vorn_state_fuzzer vorn_saved_state_tests vorn_midi_file_writer_tests vorn_midi_file_case_writer
+    vorn_state_fuzzer vorn_saved_state_tests vorn_midi_file_writer_tests vorn_midi_file_case_writer \
+    vorn_update_document_fuzzer vorn_update_state_tests
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" \
-    -R '^(SavedState|MidiFileWriter(Files|TempFiles)?)\.|^vorn_midi_files_read_by_mido$')
+    -R '^(SavedState|MidiFileWriter(Files|TempFiles)?|UpdateState|VersionCompare|UpdateUrls|Sha512)\.|^vorn_midi_files_read_by_mido$')
 
 # Seeds: a valid state, a truncated one, a wrong magic number, a huge length field, XML with wrong types.
 seeds="$build/state-fuzz-seeds"
@@ -71,3 +74,32 @@ PY
 "$build/tests/fuzz/vorn_state_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -max_len=8192 -dict=tests/fuzz/state.dict -artifact_prefix="$artifacts/" -print_final_stats=1 \
     "$corpus" "$seeds"
+
+# Update documents: a saved state, a manifest, hostile versions and URLs, a deep nesting, wrong types.
+update_seeds="$build/update-fuzz-seeds"
+update_corpus="$build/update-fuzz-corpus"
+rm -rf "$update_seeds"
+mkdir -p "$update_seeds" "$update_corpus"
+/usr/bin/python3 - "$update_seeds" <<'PY'
+import os, sys
+
+folder = sys.argv[1]
+seeds = {
+    "state": '{"auto_check_updates": true, "latest_version": "1.1.0", "latest_build": 40, "release_notes": "n", '
+             '"download_url": "https://dl.zolva-audio.example/Vorn.exe", "direct_installer_url": "", "direct_installer_sha512": ""}',
+    "manifest": '{"ok":true,"latest_version":"1.2.0-beta","latest_build":45,"release_notes":"x",'
+                '"download_url_win":"https://dl.zolva-audio.example/Vorn.EXE","sha512_win":"' + "ab" * 64 + '"}',
+    "hostile": '{"latest_version":"../../../etc/passwd","latest_build":-1,"download_url_win":"http://evil/\"$(id)\".exe",'
+               '"direct_installer_url":"file:///etc/passwd","download_url":"https://x/../../a.exe?b=/../.exe"}',
+    "types": '{"auto_check_updates":"maybe","latest_version":1e400,"latest_build":"99999999999999999999",'
+             '"release_notes":{"a":[1,2]},"download_url_win":null,"sha512_win":[]}',
+    "deep": "[" * 5000,
+    "array": '[{"latest_version":"2.0.0"}]',
+}
+for name, text in seeds.items():
+    with open(os.path.join(folder, name), "w") as f:
+        f.write(text)
+PY
+
+"$build/tests/fuzz/vorn_update_document_fuzzer" -max_total_time="$update_seconds" -timeout=10 -rss_limit_mb=4096 \
+    -max_len=4096 -artifact_prefix="$artifacts/" -print_final_stats=1 "$update_corpus" "$update_seeds"

@@ -1,0 +1,8 @@
+#include "AudioSettingsHook.h"
+
+namespace Vorn
+{
+
+std::function<void()> openAudioSettingsHook;
+
+} // namespace Vorn

@@ -1,0 +1,54 @@
+// What the update manager costs every processor: its whole life with the build's endpoints (state file
+// present, automatic check on), and the installer digest.
+#include "Sha512.h"
+#include "UpdateManager.h"
+
+#include <juce_events/juce_events.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+struct PrivateHome
+{
+    PrivateHome()
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        zolva::UpdateManager::stateFile().replaceWithText (
+            R"({"auto_check_updates": true, "latest_version": "1.1.0", "latest_build": 40, "release_notes": "n", )"
+            R"("download_url": "https://zolva-audio.example", "direct_installer_url": "", "direct_installer_sha512": ""})");
+    }
+
+    ~PrivateHome() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("vorn-update-benchmark-" + juce::Uuid().toDashedString());
+};
+
+void managerLifetime (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    PrivateHome home;
+
+    for (auto _ : state)
+    {
+        zolva::UpdateManager manager;
+        benchmark::DoNotOptimize (manager.updateAvailable.load());
+    }
+}
+BENCHMARK (managerLifetime)->Unit (benchmark::kMicrosecond);
+
+void installerDigest (benchmark::State& state)
+{
+    const juce::MemoryBlock installer (static_cast<size_t> (state.range (0)), true);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (zolva::sha512Hex (installer.getData(), installer.getSize()));
+
+    state.SetBytesProcessed (state.iterations() * state.range (0));
+}
+BENCHMARK (installerDigest)->Arg (64 << 20)->Unit (benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,157 @@
+// The settings menu and the update overlay in a real window on an X display (xvfb-run), driven by xdotool.
+#include "StandInDesktop.h"
+#include "VornAudioProcessor.h"
+#include "VornAudioProcessorEditor.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace Vorn;
+using VornTest::pumpFor;
+using VornTest::pumpUntil;
+using VornTest::xdotool;
+
+const auto& desktop = VornTest::standInDesktop();
+
+juce::Component* findMenuRow (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+            return child;
+
+        if (auto* found = findMenuRow (*child, text))
+            return found;
+    }
+
+    return nullptr;
+}
+
+juce::Component* openMenuWindow (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (child->isVisible() && child->getName() == "menu")
+            return child;
+
+    return nullptr;
+}
+
+class SettingsMenuWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs an X display: run under xvfb-run";
+
+        zolva::UpdateManager::stateFile().replaceWithText (R"({"auto_check_updates":false})");
+        desktop.forget();
+        processor = std::make_unique<VornAudioProcessor>();
+        editor = std::make_unique<VornAudioProcessorEditor> (*processor);
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        // Open menus close when the application loses the keyboard focus; without a window manager nothing
+        // gives it to the window.
+        editor->toFront (true);
+        pumpUntil ([&] {
+            editor->grabKeyboardFocus();
+            return juce::Process::isForegroundProcess() && editor->hasKeyboardFocus (true);
+        }, 3000);
+        pumpFor (300); // the server's focus events settle, or a late one hands the focus back to the editor
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpFor (250); // past the guard that keeps a just-closed menu from reopening
+        editor.reset();
+        processor.reset();
+    }
+
+    juce::Component* showMenu()
+    {
+        editor->showSettingsMenu();
+        juce::Component* menu = nullptr;
+        pumpUntil ([&] { return (menu = openMenuWindow (*editor)) != nullptr; }, 3000);
+        pumpFor (100);
+        return menu;
+    }
+
+    std::unique_ptr<VornAudioProcessor> processor;
+    std::unique_ptr<VornAudioProcessorEditor> editor;
+};
+
+TEST_F (SettingsMenuWindow, ClickingARowRunsItsAction)
+{
+    auto* menu = showMenu();
+    ASSERT_NE (menu, nullptr);
+    auto* row = findMenuRow (*menu, "Automatically Check for Updates");
+    ASSERT_NE (row, nullptr);
+
+    const auto centre = row->getScreenBounds().getCentre();
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y) }));
+    pumpFor (100);
+    ASSERT_TRUE (xdotool ({ "click", "1" }));
+    EXPECT_TRUE (pumpUntil ([&] { return processor->updateManager.autoCheckUpdates.load(); }, 3000));
+    EXPECT_EQ (openMenuWindow (*editor), nullptr);
+}
+
+TEST_F (SettingsMenuWindow, ADismissedMenuDoesNothing)
+{
+    ASSERT_NE (showMenu(), nullptr);
+
+    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+    EXPECT_TRUE (pumpUntil ([&] { return openMenuWindow (*editor) == nullptr; }, 3000));
+    pumpFor (100);
+
+    EXPECT_FALSE (editor->updateOverlay.isVisible());
+    EXPECT_FALSE (processor->updateManager.autoCheckUpdates.load());
+    EXPECT_EQ (editor->fileChooser, nullptr);
+    EXPECT_TRUE (desktop.opened (1, 200).isEmpty());
+}
+
+TEST_F (SettingsMenuWindow, AnEditorClosedWhileTheMenuIsOpen)
+{
+    ASSERT_NE (showMenu(), nullptr);
+
+    editor.reset();
+    pumpFor (200);
+
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()); // the menu went with its editor
+    pumpFor (50);
+    EXPECT_FALSE (processor->updateManager.autoCheckUpdates.load());
+    EXPECT_TRUE (desktop.opened (1, 200).isEmpty());
+}
+
+TEST_F (SettingsMenuWindow, KeysGoToTheOverlayNotTheEditorWhileItShows)
+{
+    processor->updateManager.applyReleaseManifest (
+        juce::JSON::parse (R"({"ok": true, "latest_version": "1.1.0", "latest_build": 40})"));
+    editor->handleSettingsMenuResult (20);
+    pumpFor (100);
+    ASSERT_TRUE (editor->updateOverlay.hasKeyboardFocus (false));
+    const auto wasPlaying = processor->playing.load();
+
+    ASSERT_TRUE (xdotool ({ "keydown", "a" }));
+    pumpFor (100);
+    EXPECT_EQ (processor->auditionChordIndex.load(), -1);
+    ASSERT_TRUE (xdotool ({ "keyup", "a" }));
+    ASSERT_TRUE (xdotool ({ "key", "space" }));
+    EXPECT_EQ (processor->playing.load(), wasPlaying);
+    EXPECT_TRUE (editor->updateOverlay.isVisible());
+
+    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! editor->updateOverlay.isVisible(); }, 2000));
+
+    // With the panel gone the chord keys reach the editor again.
+    EXPECT_TRUE (editor->hasKeyboardFocus (false));
+    ASSERT_TRUE (xdotool ({ "keydown", "a" }));
+    EXPECT_TRUE (pumpUntil ([&] { return processor->auditionChordIndex.load() == 0; }, 2000));
+    ASSERT_TRUE (xdotool ({ "keyup", "a" }));
+    pumpFor (100);
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+// The manager's release fields, the manifest rules and the update state file, with no network.
+#include "UpdateTestSupport.h"
+
+#include "JsonValues.h"
+
+#include <cstring>
+#include <limits>
+
+using zolva::UpdateEndpoints;
+using zolva::UpdateManager;
+using vorn_update_tests::TemporaryHome;
+
+namespace
+{
+// Reserved names: a manager on them never makes a request.
+const UpdateEndpoints offline { "https://updates.vorn-test.invalid", "https://site.vorn-test.invalid",
+                                "https://downloads.vorn-test.invalid/Vorn-Setup.exe" };
+
+juce::var parse (const juce::String& json) { return juce::JSON::parse (json); }
+
+juce::String savedDigest()
+{
+    return parse (UpdateManager::stateFile().loadFileAsString()).getProperty ("direct_installer_sha512", "<none>").toString();
+}
+
+class UpdateState : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+};
+
+TEST_F (UpdateState, StartsFromTheInstalledBuildWithFoldersInTheUsersAppData)
+{
+    UpdateManager manager (offline);
+
+    EXPECT_EQ (manager.getLatestVersion(), "1.0.0");
+    EXPECT_EQ (manager.getLatestBuild(), 37);
+    EXPECT_EQ (manager.getReleaseNotes(), "");
+    EXPECT_EQ (manager.getDownloadUrl(), offline.makerSiteUrl);
+    EXPECT_EQ (manager.getInstallerUrl(), offline.makerSiteUrl);
+    EXPECT_EQ (manager.getLatestVersionText(), "v1.0.0 (Build 37)");
+    EXPECT_FALSE (manager.updateAvailable);
+    EXPECT_TRUE (manager.autoCheckUpdates);
+    EXPECT_FALSE (manager.checkInProgress);
+    EXPECT_FALSE (manager.downloadInProgress);
+    EXPECT_EQ (manager.updateChangeCounter, 1);
+
+    const auto appData = home.folder.getChildFile (".config/Zolva/Vorn");
+    EXPECT_EQ (UpdateManager::appDataFolder(), appData);
+    EXPECT_TRUE (appData.isDirectory());
+    EXPECT_EQ (UpdateManager::stateFile(), appData.getChildFile ("update_state_v1.json"));
+    EXPECT_EQ (UpdateManager::downloadFolder(), appData.getChildFile ("Updates"));
+    EXPECT_TRUE (appData.getChildFile ("Updates").isDirectory());
+    EXPECT_FALSE (UpdateManager::stateFile().exists()) << "loading never writes";
+}
+
+struct ManifestCase
+{
+    const char* name;
+    const char* manifest;
+    bool applied;
+    const char* version;
+    int build;
+    const char* notes;
+    const char* url; // downloadUrl and directInstallerUrl, which a manifest always sets together
+    const char* digest;
+    bool available;
+};
+
+// Every case starts from an earlier release: 1.0.5 build 40, "old notes", old.exe, digest "aaaa".
+TEST_F (UpdateState, ManifestRules)
+{
+    const auto old = "https://dl.vorn-test.invalid/old.exe";
+    const auto fresh = "https://dl.vorn-test.invalid/Vorn-1.1.0.exe";
+    const auto fallback = "https://downloads.vorn-test.invalid/Vorn-Setup.exe";
+    const int highest = std::numeric_limits<int>::max();
+
+    const ManifestCase cases[] = {
+        { "every key", R"({"latest_version":"1.1.0","latest_build":41,"release_notes":"new","download_url_win":"https://dl.vorn-test.invalid/Vorn-1.1.0.exe","sha512_win":"bbbb"})",
+          true, "1.1.0", 41, "new", fresh, "bbbb", true },
+        { "values trimmed", R"({"latest_version":"  1.1.0\n","latest_build":41,"release_notes":"  new  ","download_url_win":" https://dl.vorn-test.invalid/Vorn-1.1.0.exe ","sha512_win":" bbbb "})",
+          true, "1.1.0", 41, "new", fresh, "bbbb", true },
+        { "no download_url_win: the default installer", R"({"latest_version":"1.1.0","latest_build":41,"release_notes":"new","sha512_win":"bbbb"})",
+          true, "1.1.0", 41, "new", fallback, "bbbb", true },
+        { "empty download_url_win keeps both URLs", R"({"latest_version":"1.1.0","latest_build":41,"release_notes":"new","download_url_win":"","sha512_win":"bbbb"})",
+          true, "1.1.0", 41, "new", old, "bbbb", true },
+        { "plain-HTTP download_url_win counts as empty", R"({"latest_version":"1.1.0","latest_build":41,"download_url_win":"http://dl.vorn-test.invalid/x.exe"})",
+          true, "1.1.0", 41, "", old, "", true },
+        { "shell characters in download_url_win count as empty", R"({"latest_version":"1.1.0","latest_build":41,"download_url_win":"https://dl.vorn-test.invalid/\"$(id)\".exe"})",
+          true, "1.1.0", 41, "", old, "", true },
+        { "no notes or digest clears both", R"({"latest_version":"1.1.0","latest_build":41,"download_url_win":""})",
+          true, "1.1.0", 41, "", old, "", true },
+        { "no build", R"({"latest_version":"1.0.0"})", true, "1.0.0", 0, "", fallback, "", false },
+        { "same release", R"({"latest_version":"1.0.0","latest_build":37})", true, "1.0.0", 37, "", fallback, "", false },
+        { "next build", R"({"latest_version":"1.0.0","latest_build":38})", true, "1.0.0", 38, "", fallback, "", true },
+        { "older release", R"({"latest_version":"0.9.9","latest_build":99})", true, "0.9.9", 99, "", fallback, "", false },
+        { "build as text", R"({"latest_version":"1.0.0","latest_build":"39"})", true, "1.0.0", 39, "", fallback, "", true },
+        { "huge build saturates", R"({"latest_version":"1.0.0","latest_build":1e300})", true, "1.0.0", highest, "", fallback, "", true },
+        { "huge build text saturates", R"({"latest_version":"1.0.0","latest_build":"99999999999999999999"})", true, "1.0.0", highest, "", fallback, "", true },
+        { "no version", R"({"latest_build":50,"release_notes":"x"})", false, "1.0.5", 40, "old notes", old, "aaaa", true },
+        { "blank version", R"({"latest_version":"   ","latest_build":50})", false, "1.0.5", 40, "old notes", old, "aaaa", true },
+        { "version not text", R"({"latest_version":{"major":2},"latest_build":50})", false, "1.0.5", 40, "old notes", old, "aaaa", true },
+        { "not an object", R"([{"latest_version":"2.0.0"}])", false, "1.0.5", 40, "old notes", old, "aaaa", true },
+        { "not JSON", "latest_version=2.0.0", false, "1.0.5", 40, "old notes", old, "aaaa", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UpdateManager::stateFile().deleteFile();
+        UpdateManager manager (offline);
+        manager.applyReleaseManifest (parse (R"({"latest_version":"1.0.5","latest_build":40,"release_notes":"old notes","download_url_win":"https://dl.vorn-test.invalid/old.exe","sha512_win":"aaaa"})"));
+        const auto savedBefore = UpdateManager::stateFile().loadFileAsString();
+        const auto counterBefore = manager.updateChangeCounter.load();
+
+        manager.applyReleaseManifest (parse (c.manifest));
+
+        EXPECT_EQ (manager.getLatestVersion(), c.version);
+        EXPECT_EQ (manager.getLatestBuild(), c.build);
+        EXPECT_EQ (manager.getReleaseNotes(), c.notes);
+        EXPECT_EQ (manager.getDownloadUrl(), c.url);
+        EXPECT_EQ (manager.getInstallerUrl(), c.url);
+        EXPECT_EQ (savedDigest(), c.digest);
+        EXPECT_EQ (manager.updateAvailable, c.available);
+        EXPECT_EQ (manager.updateChangeCounter, counterBefore + (c.applied ? 1 : 0));
+
+        if (! c.applied)
+        {
+            EXPECT_EQ (UpdateManager::stateFile().loadFileAsString(), savedBefore);
+        }
+    }
+}
+
+struct StateFileCase
+{
+    const char* name;
+    const char* contents; // nullptr: no file
+    bool autoCheck;
+    const char* version;
+    int build;
+    const char* notes;
+    const char* downloadUrl;
+    const char* installerUrl;
+    bool available;
+};
+
+TEST_F (UpdateState, StateFileRules)
+{
+    const auto site = "https://site.vorn-test.invalid";
+    const auto page = "https://site.vorn-test.invalid/vorn";
+    const auto exe = "https://dl.vorn-test.invalid/Vorn-1.1.0.exe";
+
+    const StateFileCase cases[] = {
+        { "missing", nullptr, true, "1.0.0", 37, "", site, site, false },
+        { "empty", "", true, "1.0.0", 37, "", site, site, false },
+        { "not an object", R"(["auto_check_updates", false])", true, "1.0.0", 37, "", site, site, false },
+        { "not JSON", "auto_check_updates=false", true, "1.0.0", 37, "", site, site, false },
+        { "only the automatic-check switch", R"({"auto_check_updates":false})", false, "1.0.0", 37, "", site, site, false },
+        { "empty version loads only the switch", R"({"auto_check_updates":false,"latest_version":"","latest_build":40,"release_notes":"x"})",
+          false, "1.0.0", 37, "", site, site, false },
+        { "older release than the installed one", R"({"auto_check_updates":true,"latest_version":"0.9.0","latest_build":20,"release_notes":"old","download_url":"https://site.vorn-test.invalid/vorn","direct_installer_url":"","direct_installer_sha512":""})",
+          true, "0.9.0", 20, "old", page, page, false },
+        { "newer release", R"({"auto_check_updates":true,"latest_version":"1.1.0","latest_build":40,"release_notes":"new","download_url":"https://dl.vorn-test.invalid/Vorn-1.1.0.exe","direct_installer_url":"https://dl.vorn-test.invalid/Vorn-1.1.0.exe","direct_installer_sha512":"ab"})",
+          true, "1.1.0", 40, "new", exe, exe, true },
+        { "missing keys default", R"({"latest_version":"1.0.0"})", true, "1.0.0", 0, "", site, site, false },
+        { "other keys ignored", R"({"latest_version":"1.0.0","latest_build":38,"colour":"red","nested":{"a":[1,2]}})", true, "1.0.0", 38, "", site, site, true },
+        { "unusable URLs ignored", R"({"latest_version":"1.1.0","latest_build":40,"download_url":"file:///etc/passwd","direct_installer_url":"https://x.invalid/a b.exe"})",
+          true, "1.1.0", 40, "", site, site, true },
+        { "nested past the parser's safe depth", R"({"latest_version":"2.0.0","x":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+          true, "1.0.0", 37, "", site, site, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UpdateManager::stateFile().deleteFile();
+
+        if (c.contents != nullptr)
+            UpdateManager::stateFile().replaceWithText (c.contents);
+
+        UpdateManager manager (offline);
+
+        EXPECT_EQ (manager.autoCheckUpdates, c.autoCheck);
+        EXPECT_EQ (manager.getLatestVersion(), c.version);
+        EXPECT_EQ (manager.getLatestBuild(), c.build);
+        EXPECT_EQ (manager.getReleaseNotes(), c.notes);
+        EXPECT_EQ (manager.getDownloadUrl(), c.downloadUrl);
+        EXPECT_EQ (manager.getInstallerUrl(), c.installerUrl);
+        EXPECT_EQ (manager.updateAvailable, c.available);
+        EXPECT_EQ (manager.updateChangeCounter, 1) << "loading changes nothing the interface shows";
+
+        if (c.contents != nullptr)
+        {
+            EXPECT_EQ (UpdateManager::stateFile().loadFileAsString(), c.contents) << "loading never writes";
+        }
+    }
+}
+
+TEST_F (UpdateState, AnUnreadableFileChangesNotEvenTheSwitch)
+{
+    UpdateManager manager (offline);
+    manager.setAutoCheckUpdates (false);
+
+    for (const auto* contents : { "", "{", "[]", "\"text\"", "42" })
+    {
+        UpdateManager::stateFile().replaceWithText (contents);
+        manager.reloadState();
+        EXPECT_FALSE (manager.autoCheckUpdates) << contents;
+    }
+}
+
+TEST_F (UpdateState, SavedFileIsOneLineOfUtf8WithTheKeysInOrder)
+{
+    UpdateManager manager (offline);
+    manager.setAutoCheckUpdates (false);
+
+    EXPECT_EQ (UpdateManager::stateFile().loadFileAsString(),
+               R"({"auto_check_updates": false, "latest_version": "1.0.0", "latest_build": 37, "release_notes": "", )"
+               R"("download_url": "https://site.vorn-test.invalid", "direct_installer_url": "", "direct_installer_sha512": ""})");
+
+    manager.setAutoCheckUpdates (true);
+    manager.applyReleaseManifest (parse (juce::String::fromUTF8 (
+        u8R"({"ok":true,"latest_version":"1.1.0","latest_build":40,"release_notes":"Akkorde f\u00fcr \"alle\"\nzwei","download_url_win":"https://dl.vorn-test.invalid/Vorn-1.1.0.exe","sha512_win":"AB"})")));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (UpdateManager::stateFile().loadFileAsData (bytes));
+    const juce::String expected = juce::String::fromUTF8 (
+        u8"{\"auto_check_updates\": true, \"latest_version\": \"1.1.0\", \"latest_build\": 40, "
+        u8"\"release_notes\": \"Akkorde f\u00fcr \\\"alle\\\"\\nzwei\", "
+        u8"\"download_url\": \"https://dl.vorn-test.invalid/Vorn-1.1.0.exe\", "
+        u8"\"direct_installer_url\": \"https://dl.vorn-test.invalid/Vorn-1.1.0.exe\", "
+        u8"\"direct_installer_sha512\": \"AB\"}");
+    EXPECT_EQ (bytes.toString(), expected);
+    EXPECT_EQ (bytes.getSize(), expected.getNumBytesAsUTF8()) << "UTF-8 without a byte-order mark";
+    EXPECT_EQ (static_cast<const char*> (bytes.getData())[0], '{');
+}
+
+TEST_F (UpdateState, SavedStateLoadsBackIntoAnotherInstance)
+{
+    UpdateManager first (offline);
+    first.applyReleaseManifest (parse (R"({"latest_version":"1.2.0","latest_build":45,"release_notes":"n","download_url_win":"https://dl.vorn-test.invalid/Vorn-1.2.0.exe","sha512_win":"cd"})"));
+
+    UpdateManager second (offline);
+    EXPECT_EQ (second.getLatestVersionText(), "v1.2.0 (Build 45)");
+    EXPECT_EQ (second.getInstallerUrl(), "https://dl.vorn-test.invalid/Vorn-1.2.0.exe");
+    EXPECT_TRUE (second.updateAvailable);
+
+    UpdateManager::stateFile().deleteFile();
+    first.setAutoCheckUpdates (false);
+    second.reloadState();
+    EXPECT_FALSE (second.autoCheckUpdates);
+}
+
+TEST_F (UpdateState, SettingTheSwitchSavesAndCountsAChange)
+{
+    UpdateManager manager (offline);
+    manager.setAutoCheckUpdates (false);
+
+    EXPECT_FALSE (manager.autoCheckUpdates);
+    EXPECT_EQ (manager.updateChangeCounter, 2);
+    EXPECT_FALSE (static_cast<bool> (parse (UpdateManager::stateFile().loadFileAsString())["auto_check_updates"]));
+}
+
+TEST_F (UpdateState, LatestVersionText)
+{
+    const struct
+    {
+        const char* manifest;
+        const char* text;
+    } cases[] = {
+        { R"({"latest_version":"1.1.0","latest_build":40})", "v1.1.0 (Build 40)" },
+        { R"({"latest_version":"1.1.0","latest_build":1})", "v1.1.0 (Build 1)" },
+        { R"({"latest_version":"1.1.0","latest_build":0})", "v1.1.0" },
+        { R"({"latest_version":"1.1.0","latest_build":-3})", "v1.1.0" },
+        { R"({"latest_version":"2.0"})", "v2.0" },
+        { R"({"latest_version":"1.2.0-beta","latest_build":45})", "v1.2.0-beta (Build 45)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        UpdateManager manager (offline);
+        manager.applyReleaseManifest (parse (c.manifest));
+        EXPECT_EQ (manager.getLatestVersionText(), c.text) << c.manifest;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F (UpdateState, AFileThatIsNotUtf8ChangesNothing)
+{
+    const char bytes[] = "{\"auto_check_updates\":false,\"latest_version\":\"2.0.0\",\"release_notes\":\"\xE2\x82\"}";
+    UpdateManager::stateFile().replaceWithData (bytes, sizeof (bytes) - 1);
+
+    UpdateManager manager (offline);
+
+    EXPECT_TRUE (manager.autoCheckUpdates);
+    EXPECT_EQ (manager.getLatestVersion(), "1.0.0");
+}
+} // namespace
+
+namespace
+{
+TEST (Utf8Text, OnlyWellFormedUtf8IsText)
+{
+    const struct
+    {
+        const char* bytes;
+        bool text;
+    } cases[] = {
+        { "plain", true },
+        { "f\xC3\xBCr \xE2\x82\xAC \xF0\x9F\x8E\xB9", true }, // two, three and four bytes
+        { "\xE2\x82\"", false },                           // a broken continuation
+        { "\xE2\x82", false },                             // cut short
+        { "\xC0\xAF", false },                             // overlong
+        { "\xED\xA0\x80", false },                         // a surrogate
+        { "\xF4\x90\x80\x80", false },                     // beyond U+10FFFF
+        { "\xFF", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (zolva::utf8Text (c.bytes, std::strlen (c.bytes)).isNotEmpty(), c.text) << c.bytes;
+
+    const char withNul[] = { 'a', 0, 'b' };
+    EXPECT_TRUE (zolva::utf8Text (withNul, sizeof (withNul)).isEmpty());
+}
+} // namespace

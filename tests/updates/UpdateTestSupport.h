@@ -1,0 +1,124 @@
+#pragma once
+
+// Shared pieces of the update tests: a private home folder, the loopback server and message pumping.
+
+#include "UpdateManager.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace vorn_update_tests
+{
+
+// A new folder of its own in the temporary folder; parallel test processes never share one.
+inline juce::File freshTemporaryFolder (const juce::String& prefix)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile (prefix + "-" + juce::Uuid().toDashedString());
+    folder.createDirectory();
+    return folder;
+}
+
+// HOME and XDG_CONFIG_HOME in a fresh folder for as long as it lives, so the state file and the
+// Updates folder are the test's own.
+class TemporaryHome
+{
+public:
+    TemporaryHome() : folder (freshTemporaryFolder ("vorn-update-home"))
+    {
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+
+// The loopback server (UpdateTestServer.py), serving the files written into its folder.
+class LoopbackServer
+{
+public:
+    LoopbackServer() : folder (freshTemporaryFolder ("vorn-update-server"))
+    {
+        started = process.start (juce::StringArray { "/usr/bin/python3", VORN_UPDATE_TEST_SERVER, folder.getFullPathName() }, 0);
+        const auto portFile = folder.getChildFile ("port");
+
+        for (int i = 0; i < 1000 && started && ! portFile.existsAsFile(); ++i)
+            juce::Thread::sleep (10);
+
+        port = portFile.loadFileAsString().getIntValue();
+    }
+
+    ~LoopbackServer()
+    {
+        process.kill();
+        folder.deleteRecursively();
+    }
+
+    bool isRunning() const { return started && port > 0; }
+
+    juce::String url (const juce::String& path) const { return "http://127.0.0.1:" + juce::String (port) + path; }
+
+    void serve (const juce::String& name, const juce::MemoryBlock& body) const { folder.getChildFile (name).replaceWithData (body.getData(), body.getSize()); }
+    void serve (const juce::String& name, const juce::String& text) const { folder.getChildFile (name).replaceWithText (text, false, false, "\n"); }
+
+    juce::StringArray requests() const
+    {
+        juce::StringArray lines;
+        folder.getChildFile ("requests.log").readLines (lines);
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    juce::File folder;
+
+private:
+    juce::ChildProcess process;
+    bool started = false;
+    int port = 0;
+};
+
+// Endpoints on the loopback server: the service answers with the file `manifestName`.
+inline zolva::UpdateEndpoints endpointsServing (const LoopbackServer& server, const juce::String& manifestName,
+                                                const juce::String& defaultInstallerName = "default-installer.exe")
+{
+    return { server.url ("/file/" + manifestName), server.url ("/"), server.url ("/file/" + defaultInstallerName) };
+}
+
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+
+    return true;
+}
+
+inline juce::MemoryBlock patternBytes (size_t size)
+{
+    juce::MemoryBlock block (size);
+
+    for (size_t i = 0; i < size; ++i)
+        static_cast<juce::uint8*> (block.getData())[i] = static_cast<juce::uint8> ((i * 131u + 7u) % 251u);
+
+    return block;
+}
+
+} // namespace vorn_update_tests

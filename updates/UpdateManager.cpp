@@ -1,0 +1,224 @@
+#include "UpdateManager.h"
+
+#include "JsonValues.h"
+#include "StateFileIO.h"
+#include "UpdateUrls.h"
+#include "VersionCompare.h"
+
+namespace zolva
+{
+namespace
+{
+// Stored URLs are later requested or opened in the browser: one that is not a permitted request URL
+// counts as absent.
+juce::String usableUrl (const juce::String& url)
+{
+    return isPermittedRequestUrl (url) ? url : juce::String();
+}
+} // namespace
+
+UpdateManager::UpdateManager() : UpdateManager (UpdateEndpoints::ofThisBuild()) {}
+
+UpdateManager::UpdateManager (UpdateEndpoints endpointsToUse)
+    : endpoints (std::move (endpointsToUse)),
+      latestVersion (currentVersion),
+      latestBuild (currentBuild),
+      downloadUrl (endpoints.makerSiteUrl)
+{
+    loadUpdateState();
+    startAutomaticCheck();
+}
+
+UpdateManager::~UpdateManager()
+{
+    downloadWorker.stop (3000);
+    checkWorker.stop (2500);
+    automaticCheck.stop (3000);
+}
+
+void UpdateManager::setAutoCheckUpdates (bool enabled)
+{
+    autoCheckUpdates = enabled;
+    saveUpdateState();
+    ++updateChangeCounter;
+
+    if (enabled)
+        startAutomaticCheck();
+}
+
+juce::String UpdateManager::getLatestVersion() const
+{
+    const juce::ScopedLock sl (updateLock);
+    return latestVersion;
+}
+
+int UpdateManager::getLatestBuild() const
+{
+    const juce::ScopedLock sl (updateLock);
+    return latestBuild;
+}
+
+juce::String UpdateManager::getReleaseNotes() const
+{
+    const juce::ScopedLock sl (updateLock);
+    return releaseNotes;
+}
+
+juce::String UpdateManager::getDownloadUrl() const
+{
+    const juce::ScopedLock sl (updateLock);
+    return downloadUrl;
+}
+
+juce::String UpdateManager::getInstallerUrl() const
+{
+    const juce::ScopedLock sl (updateLock);
+    return directInstallerUrl.isNotEmpty() ? directInstallerUrl : downloadUrl;
+}
+
+juce::String UpdateManager::getLatestVersionText() const
+{
+    const juce::ScopedLock sl (updateLock);
+
+    if (latestBuild > 0)
+        return "v" + latestVersion + " (Build " + juce::String (latestBuild) + ")";
+
+    return "v" + latestVersion;
+}
+
+void UpdateManager::reloadState()
+{
+    loadUpdateState();
+}
+
+bool UpdateManager::launchVerifiedInstaller (const InstallerDownloadResult& result) const
+{
+    const auto& installer = result.installerFile;
+
+    if (! result.success || ! installer.existsAsFile() || installer.getParentDirectory() != downloadFolder())
+        return false;
+
+    return installer.startAsProcess();
+}
+
+juce::File UpdateManager::appDataFolder()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("Zolva")
+                            .getChildFile ("Vorn");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File UpdateManager::stateFile()
+{
+    return appDataFolder().getChildFile ("update_state_v1.json");
+}
+
+juce::File UpdateManager::downloadFolder()
+{
+    const auto folder = appDataFolder().getChildFile ("Updates");
+    folder.createDirectory();
+    return folder;
+}
+
+void UpdateManager::loadUpdateState()
+{
+    const auto file = stateFile();
+
+    if (! file.existsAsFile())
+        return;
+
+    const auto state = parseJsonDocument (readWholeFile (file));
+
+    if (! isJsonObject (state))
+        return;
+
+    autoCheckUpdates = readFlag (state, "auto_check_updates", true);
+
+    const auto version = readText (state, "latest_version");
+    const auto build = readInt32 (state, "latest_build");
+
+    if (version.isEmpty())
+        return;
+
+    const auto available = isReleaseNewer (currentVersion, currentBuild, version, build);
+    const auto notes = readText (state, "release_notes");
+    const auto url = usableUrl (readText (state, "download_url"));
+    const auto installerUrl = usableUrl (readText (state, "direct_installer_url"));
+    const auto digest = readText (state, "direct_installer_sha512");
+
+    {
+        const juce::ScopedLock sl (updateLock);
+        latestVersion = version;
+        latestBuild = build;
+        releaseNotes = notes;
+
+        if (url.isNotEmpty())
+            downloadUrl = url;
+
+        if (installerUrl.isNotEmpty())
+            directInstallerUrl = installerUrl;
+
+        directInstallerSha512 = digest;
+    }
+
+    updateAvailable = available;
+}
+
+void UpdateManager::saveUpdateState()
+{
+    auto* state = new juce::DynamicObject();
+    const juce::var document (state);
+    state->setProperty ("auto_check_updates", autoCheckUpdates.load());
+
+    {
+        const juce::ScopedLock sl (updateLock);
+        state->setProperty ("latest_version", latestVersion);
+        state->setProperty ("latest_build", latestBuild);
+        state->setProperty ("release_notes", releaseNotes);
+        state->setProperty ("download_url", downloadUrl);
+        state->setProperty ("direct_installer_url", directInstallerUrl);
+        state->setProperty ("direct_installer_sha512", directInstallerSha512);
+    }
+
+    replaceFileAtomically (stateFile(), juce::JSON::toString (document, true, 15));
+}
+
+void UpdateManager::applyReleaseManifest (const juce::var& manifest)
+{
+    if (! isJsonObject (manifest))
+        return;
+
+    const auto version = readText (manifest, "latest_version");
+    const auto build = readInt32 (manifest, "latest_build");
+    const auto notes = readText (manifest, "release_notes");
+    const auto url = usableUrl (readText (manifest, "download_url_win", endpoints.defaultInstallerUrl));
+    const auto digest = readText (manifest, "sha512_win");
+
+    if (version.isEmpty())
+        return;
+
+    const auto available = isReleaseNewer (currentVersion, currentBuild, version, build);
+
+    {
+        const juce::ScopedLock sl (updateLock);
+        latestVersion = version;
+        latestBuild = build;
+        releaseNotes = notes;
+
+        if (url.isNotEmpty())
+        {
+            downloadUrl = url;
+            directInstallerUrl = url;
+        }
+
+        directInstallerSha512 = digest;
+    }
+
+    updateAvailable = available;
+    saveUpdateState();
+    ++updateChangeCounter;
+}
+
+} // namespace zolva

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zolva
+{
+
+// The lower-case host of an absolute URL, without user info or port; empty when there is none.
+juce::String hostNameOf (const juce::String& url);
+
+// Requests go over HTTPS only; plain HTTP only to this machine's loopback address. The URL must be
+// written in plain URL characters.
+bool isPermittedRequestUrl (const juce::String& url);
+
+// Hosts under the reserved .example and .invalid domains never resolve, so they are not even looked up.
+bool isNeverResolvable (const juce::String& url);
+
+// The absolute URL a redirect's Location names, relative to the URL that answered; empty when unusable.
+juce::String resolveRedirect (const juce::String& from, const juce::String& location);
+
+} // namespace zolva
