@@ -126,6 +126,14 @@ const std::vector<CallbackCase> callbackCases {
     { "mutate", [] (auto& e) { click (e.mutateButton); }, 1, Harmony::any, false, true, true, [] (auto&, auto&) {} },
     { "spiceValue", [] (auto& e) { turn (e.spiceKnob, 0.8); }, 0, Harmony::kept, false, false, false,
       [] (auto& p, auto&) { EXPECT_FLOAT_EQ (p.spice.load(), 0.8f); } },
+    { "spiceGestureEnd",
+      [] (auto& e)
+      {
+          e.spiceKnob.onDragStart();
+          turn (e.spiceKnob, 0.2);
+          e.spiceKnob.onDragEnd();
+      },
+      1, Harmony::any, false, true, true, [] (auto& p, auto& e) { EXPECT_FLOAT_EQ (e.spiceAtDragStart, p.spice.load()); } },
     { "spread", [] (auto& e) { turn (e.spreadKnob, 0.9); }, 0, Harmony::kept, true, false, true,
       [] (auto& p, auto&) { EXPECT_FLOAT_EQ (p.spread.load(), 0.9f); } },
     { "motion", [] (auto& e) { turn (e.motionKnob, 0.0); }, 0, Harmony::kept, false, false, true,

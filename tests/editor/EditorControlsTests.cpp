@@ -291,3 +291,10 @@ TEST_F (EditorControls, OpeningAndClosingTheEditorChangesNothingInTheProcessor)
     EXPECT_EQ (processor.auditionChordIndex.load(), -1);
     EXPECT_EQ (savedState (processor), stateBefore);
 }
+
+TEST (EditorTestSupport, RunsWithAHomeOfItsOwn)
+{
+    ASSERT_TRUE (hermeticHome);
+    EXPECT_TRUE (juce::String (std::getenv ("HOME")).contains ("vorn-editor-tests"));
+    EXPECT_TRUE (juce::String (std::getenv ("XDG_CONFIG_HOME")).contains ("vorn-editor-tests"));
+}
