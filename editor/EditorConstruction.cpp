@@ -54,6 +54,8 @@ VornAudioProcessorEditor::VornAudioProcessorEditor (VornAudioProcessor& processo
     addChildComponent (updateOverlay);
 
     refreshFromProcessor();
+    // The layout is built for the recorder's state now, so the first tick sees no change to lay out.
+    recordLayoutActive = processorRef.recordState.load() != recordIdle;
     resized();
     lastUpdateChangeSeen = processorRef.updateManager.updateChangeCounter.load();
     startTimerHz (30);

@@ -92,10 +92,30 @@ public:
         return painted;
     }
 
+    // The colour of one pixel of a child window, as 0xRRGGBB.
+    unsigned long pixelAt (Window child, int x, int y) const
+    {
+        auto* image = XGetImage (display, child, x, y, 1, 1, AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return parentBackground;
+
+        const auto pixel = XGetPixel (image, 0, 0) & 0xffffff;
+        XDestroyImage (image);
+        return pixel;
+    }
+
 private:
     Display* display = nullptr;
     Window window = 0;
 };
+
+bool isBluish (unsigned long pixel)
+{
+    const auto red = static_cast<int> ((pixel >> 16) & 0xff);
+    const auto blue = static_cast<int> (pixel & 0xff);
+    return blue > red + 20;
+}
 
 // Runs the host's main loop until the condition holds or five seconds have passed.
 bool runMainLoopUntil (const std::function<void()>& runOnce, const std::function<bool()>& condition)
@@ -236,6 +256,33 @@ TEST_F (ClapGui, EmbedsThePaintedEditorInTheHostsWindowUntilDestroyed)
     EXPECT_TRUE (window.children().empty());
 
     EXPECT_TRUE (gui->create (plugin.get(), CLAP_WINDOW_API_X11, false));
+    gui->destroy (plugin.get());
+}
+
+TEST_F (ClapGui, TheRealEditorOpensAtItsSizeWithItsControls)
+{
+    const HostWindow window;
+
+    if (! window.isOpen())
+        GTEST_SKIP() << "no X display";
+
+    ASSERT_TRUE (gui->create (plugin.get(), CLAP_WINDOW_API_X11, false));
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (plugin.get(), &width, &height));
+    EXPECT_EQ (width, 1140u);
+    EXPECT_EQ (height, 660u);
+
+    const auto parent = window.clapWindow();
+    ASSERT_TRUE (gui->set_parent (plugin.get(), &parent));
+    ASSERT_TRUE (gui->show (plugin.get()));
+    ASSERT_TRUE (runMainLoopUntil ([&] { return window.children().size() == 1; }));
+    const auto child = window.children().front();
+
+    // The GENERATE button, lit in the theme's blue, sits in the lower left panel.
+    EXPECT_TRUE (runMainLoopUntil ([&] { return isBluish (window.pixelAt (child, 46, 546)); }))
+        << std::hex << window.pixelAt (child, 46, 546);
+    EXPECT_FALSE (isBluish (window.pixelAt (child, 6, 300)));
+
     gui->destroy (plugin.get());
 }
 

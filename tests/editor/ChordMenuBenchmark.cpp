@@ -71,7 +71,6 @@ BENCHMARK (BM_TimelineMouseMove)->Unit (benchmark::kMicrosecond);
 // JUCE's GUI lives for the whole run and ends before the program's statics do.
 int main (int argc, char** argv)
 {
-    VornTest::createWindowManagerAtoms();
     const juce::ScopedJuceInitialiser_GUI gui;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,11 +13,6 @@ using VornTest::pumpUntil;
 using VornTest::TimelineRig;
 using VornTest::xdotool;
 
-const struct AtomsFirst
-{
-    AtomsFirst() { VornTest::createWindowManagerAtoms(); }
-} atomsFirst;
-
 std::vector<int> rootsOf (Vorn::VornAudioProcessor& processor)
 {
     std::vector<int> roots;

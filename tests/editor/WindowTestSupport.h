@@ -14,8 +14,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace VornTest
 {
 
-inline const WindowManagerAtoms windowManagerAtoms;
-
 // Runs the message loop until the condition holds or the time is up; returns the condition.
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {

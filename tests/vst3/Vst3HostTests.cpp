@@ -1,6 +1,13 @@
+#include "WindowManagerAtoms.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
+
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -91,4 +98,28 @@ TEST (Vst3Host, InstantiatesProcessesAndRoundTripsState)
     EXPECT_EQ (state, restored);
 
     instance->releaseResources();
+}
+
+TEST (Vst3Host, OpensTheEditorAtItsSizeInAWindow)
+{
+    auto instance = instantiate (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1140);
+    EXPECT_EQ (editor->getHeight(), 660);
+    EXPECT_FALSE (editor->isResizable());
+
+    // Attached to a window of the host, the plug-in's view keeps its size.
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    for (const auto end = juce::Time::getMillisecondCounter() + 200; juce::Time::getMillisecondCounter() < end;)
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+
+    EXPECT_EQ (editor->getWidth(), 1140);
+    EXPECT_EQ (editor->getHeight(), 660);
+
+    editor.reset();
 }

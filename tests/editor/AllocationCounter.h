@@ -1,0 +1,19 @@
+#pragma once
+
+namespace VornEditorTest
+{
+
+// Counts the heap allocations made on the calling thread while an instance lives.
+class CountAllocations
+{
+public:
+    CountAllocations();
+    ~CountAllocations();
+
+    long count() const;
+
+private:
+    long start;
+};
+
+} // namespace VornEditorTest
