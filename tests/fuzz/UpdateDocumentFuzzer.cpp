@@ -46,14 +46,21 @@ struct Fields
     }
 };
 
-// A private home, set before JUCE or the manager looks at it.
+char homeFolder[] = "/tmp/vorn-update-fuzz-XXXXXX";
+
+void removeHome()
+{
+    juce::File (homeFolder).deleteRecursively();
+}
+
+// A private home, set before JUCE or the manager looks at it, and removed when the run ends.
 juce::File makeHome()
 {
-    char folder[] = "/tmp/vorn-update-fuzz-XXXXXX";
-    require (mkdtemp (folder) != nullptr, "no temporary home");
-    setenv ("HOME", folder, 1);
-    setenv ("XDG_CONFIG_HOME", (juce::String (folder) + "/.config").toRawUTF8(), 1);
-    return juce::File (folder);
+    require (mkdtemp (homeFolder) != nullptr, "no temporary home");
+    std::atexit (removeHome);
+    setenv ("HOME", homeFolder, 1);
+    setenv ("XDG_CONFIG_HOME", (juce::String (homeFolder) + "/.config").toRawUTF8(), 1);
+    return juce::File (homeFolder);
 }
 
 struct Harness

@@ -185,6 +185,21 @@ TEST_F (ReleaseCheck, ACompletionArrivingAfterTheManagerIsGoneStillRuns)
     EXPECT_TRUE (pumpUntil ([&] { return called; }));
 }
 
+TEST_F (ReleaseCheck, AManagerDestroyedDuringAStalledCheckEndsItsRunFirst)
+{
+    std::optional<UpdateManager::UpdateCheckResult> result;
+
+    {
+        auto manager = managerOn (server.url ("/slow/25"));
+        manager->checkForUpdatesAsync ([&] (const auto& r) { result = r; });
+    }
+
+    // The run ended inside the destructor, so its result is already on its way.
+    ASSERT_TRUE (pumpUntil ([&] { return result.has_value(); }, 1000));
+    EXPECT_FALSE (result->success);
+    EXPECT_EQ (result->errorMessage, unreachable);
+}
+
 TEST_F (ReleaseCheck, TheAutomaticCheckAppliesAndSavesWithoutAResult)
 {
     UpdateManager manager (endpointsServing (server, "newer"));
