@@ -1,16 +1,18 @@
 // Asks an X window to close the way a window manager's close button does: a WM_DELETE_WINDOW message.
 //
-//   vorn_send_close_request hold        interns the window-manager atoms and keeps them alive until stdin closes
+//   vorn_send_close_request hold        creates the window-manager atoms and keeps them alive until stdin closes
 //   vorn_send_close_request <window id> sends the close request
 //
 // A bare test display has no window manager, so those atoms do not exist when a program starts, and a program
-// that looks them up instead of creating them could never recognise the request. The holder keeps a connection
+// that looks them up instead of creating them (JUCE) could neither set its window's properties nor recognise
+// the request. The holder keeps a connection
 // open so that the server does not reset and forget them.
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -19,8 +21,10 @@ Atom deleteWindowAtom (Display* display) { return XInternAtom (display, "WM_DELE
 
 int holdAtoms (Display* display)
 {
-    protocolsAtom (display);
-    deleteWindowAtom (display);
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        XInternAtom (display, name, False);
+
     XSync (display, False);
     std::puts ("ready");
     std::fflush (stdout);
