@@ -1,6 +1,7 @@
 // The standalone application object run inside the test process, where its hook, its look-and-feel
 // and its processor can be reached: the same initialise and shutdown that the program runs.
 #include "AudioSettingsHook.h"
+#include "WindowManagerAtoms.h"
 #include "VornAudioProcessor.h"
 #include "VornStandaloneApp.h"
 
