@@ -95,7 +95,9 @@ void renderGuitarStrum (RenderContext& context, const ChordContext& chord)
 
     const int bump = isOdd (chord.position) && drawChance (context.rng, 0.35) ? 1 : 0;
     const auto& pattern = strokePatterns[static_cast<size_t> ((context.strumBase + bump) % 3)];
-    const double stringDelay = (6.0 + 12.0 * context.feel) * context.beatsPerMs;
+    // Delays are multiplied out in the order the rule states them, so that any implementation of the rule
+    // gives the same beats to the last bit.
+    const double stringDelayMs = 6.0 + 12.0 * context.feel;
 
     for (size_t k = 0; k < pattern.size; ++k)
     {
@@ -114,7 +116,7 @@ void renderGuitarStrum (RenderContext& context, const ChordContext& chord)
         for (int s = 0; s < n; ++s)
         {
             const int order = stroke.down ? s : n - 1 - s;
-            const double delay = order * stringDelay;
+            const double delay = order * stringDelayMs * context.beatsPerMs;
             const int velocity = jitterVelocity (base, gain, context.feel, context.rng);
             addPhraseNote (context, upper[static_cast<size_t> (s)], velocity, strokeStart + delay,
                            std::max (next - stroke.offset - delay - 0.03, 0.25), laneChords, chord.chordIndex);
@@ -134,8 +136,6 @@ void renderRhythmicStabs (RenderContext& context, const ChordContext& chord)
     else if (context.motion < 0.65f)
         used = std::min (used, size_t { 4 });
 
-    const double noteDelay = 6.0 * context.feel * context.beatsPerMs;
-
     for (size_t h = 0; h < used; ++h)
     {
         const auto& hit = pattern.hits[h];
@@ -150,7 +150,8 @@ void renderRhythmicStabs (RenderContext& context, const ChordContext& chord)
         {
             const int base = scaledVelocity (k == n - 1 ? 90 : 76, hit.level);
             const int velocity = jitterVelocity (base, gain, context.feel, context.rng);
-            addPhraseNote (context, upper[static_cast<size_t> (k)], velocity, hitStart + k * noteDelay,
+            const double delay = k * 6.0 * context.feel * context.beatsPerMs; // in the rule's order too
+            addPhraseNote (context, upper[static_cast<size_t> (k)], velocity, hitStart + delay,
                            length, laneChords, chord.chordIndex);
         }
     }

@@ -1,5 +1,6 @@
 #include "MidiFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vorn
@@ -30,6 +31,33 @@ namespace
         const double shown = std::isfinite (bpm) && std::abs (bpm) < 1.0e15 ? bpm : writtenTempo (bpm);
         return static_cast<juce::int64> (std::round (shown));
     }
+
+    struct WrittenNote
+    {
+        int pitch;
+        juce::uint8 velocity;
+        double startTick;
+        double endTick;
+    };
+
+    // A note of one pitch that is still sounding when the next one starts ends there: a pitch sounds once
+    // at a time, so every note-off ends the note it belongs to and the later note keeps its full length.
+    // Afterwards the notes are in start order, which puts a note-off ahead of a note-on at the same tick.
+    void endOverlappedNotes (std::vector<WrittenNote>& notes)
+    {
+        std::stable_sort (notes.begin(), notes.end(),
+                          [] (const WrittenNote& a, const WrittenNote& b) { return a.startTick < b.startTick; });
+
+        WrittenNote* sounding[128] {};
+
+        for (auto& note : notes)
+        {
+            if (auto* earlier = sounding[note.pitch]; earlier != nullptr && earlier->endTick > note.startTick)
+                earlier->endTick = note.startTick;
+
+            sounding[note.pitch] = &note;
+        }
+    }
 }
 
 juce::String laneName (int lane)
@@ -57,6 +85,8 @@ juce::MidiFile buildMidiSequence (const std::vector<PhraseNote>& notes, int lane
     const double loop = static_cast<double> (juce::jmax (bars, 1)) * beatsPerBar;
     const double latestStart = loop - latestStartBeforeLoopEnd;
     const double latestEnd = loop - latestEndBeforeLoopEnd;
+    std::vector<WrittenNote> written;
+    written.reserve (notes.size());
 
     for (const auto& note : notes)
     {
@@ -74,15 +104,21 @@ juce::MidiFile buildMidiSequence (const std::vector<PhraseNote>& notes, int lane
         // A short note near the loop end would otherwise end after the end of track, which must stay last.
         const double end = juce::jmin (atLeastMinimum, latestEnd);
 
-        const int pitch = juce::jlimit (0, 127, note.pitch);
-        const auto velocity = static_cast<juce::uint8> (juce::jlimit (1, 127, note.velocity));
-        track.addEvent (juce::MidiMessage::noteOn (midiChannel, pitch, velocity).withTimeStamp (tickAt (start)));
-        track.addEvent (juce::MidiMessage::noteOff (midiChannel, pitch).withTimeStamp (tickAt (end)));
+        written.push_back ({ juce::jlimit (0, 127, note.pitch),
+                             static_cast<juce::uint8> (juce::jlimit (1, 127, note.velocity)), tickAt (start), tickAt (end) });
+    }
+
+    endOverlappedNotes (written);
+
+    for (const auto& note : written)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (midiChannel, note.pitch, note.velocity).withTimeStamp (note.startTick));
+        track.addEvent (juce::MidiMessage::noteOff (midiChannel, note.pitch).withTimeStamp (note.endTick));
     }
 
     track.addEvent (juce::MidiMessage::endOfTrack().withTimeStamp (tickAt (loop)));
-    track.updateMatchedPairs();
     track.sort();
+    track.updateMatchedPairs(); // in time order each note-on now meets its own note-off first
     file.addTrack (track);
     return file;
 }

@@ -18,7 +18,8 @@ constexpr int midiFileTicksPerQuarterNote = 960;
 juce::String laneName (int lane);
 
 // The file in memory: time signature, tempo and track name at tick 0, the notes of the lane
-// (every lane for lane 0), and the end of track at the loop end as the last event.
+// (every lane for lane 0; a note still sounding when the next of its pitch starts ends there), and the end
+// of track at the loop end as the last event.
 juce::MidiFile buildMidiSequence (const std::vector<PhraseNote>& notes, int lane, double bpm, int bars);
 
 // Writes the file to target, replacing an existing file; false when nothing valid was written.

@@ -14,6 +14,7 @@ struct PhraseEvent
     std::int32_t velocity = 0; // 0 in note-offs
     bool isNoteOn = false;
     std::int32_t lane = 0;
+    std::int32_t note = 0; // which note of the phrase the event belongs to: its note-on and note-off share it
 };
 
 } // namespace Vorn

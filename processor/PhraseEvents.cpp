@@ -34,8 +34,10 @@ std::vector<PhraseEvent> makePhraseEvents (const std::vector<PhraseNote>& notes,
     std::vector<PhraseEvent> events;
     events.reserve (notes.size() * 2);
 
-    for (const auto& note : notes)
+    for (std::size_t i = 0; i < notes.size(); ++i)
     {
+        const auto& note = notes[i];
+        const auto noteNumber = static_cast<std::int32_t> (i);
         double onBeat = note.startBeat;
 
         if (onBeat > loopBeats - latestStartBeforeLoopEnd)
@@ -47,8 +49,8 @@ std::vector<PhraseEvent> makePhraseEvents (const std::vector<PhraseNote>& notes,
         const double offBeat = end > loopBeats - latestEndBeforeLoopEnd ? loopBeats - latestEndBeforeLoopEnd
                                                                         : std::max (end, onBeat + shortestNote);
 
-        events.push_back ({ onBeat, note.pitch, note.velocity, true, note.lane });
-        events.push_back ({ offBeat, note.pitch, 0, false, note.lane });
+        events.push_back ({ onBeat, note.pitch, note.velocity, true, note.lane, noteNumber });
+        events.push_back ({ offBeat, note.pitch, 0, false, note.lane, noteNumber });
     }
 
     sortPhraseEvents (events);

@@ -849,9 +849,8 @@ PreviewSynth::PreviewSynth()
     synth.setCurrentPlaybackSampleRate (fallbackSampleRate);
     synth.addSound (new PreviewSound());
 
-    // Fixed per-voice seeds keep a rendered passage reproducible.
     for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new BoutiqueVoice (preset, i + 1));
+        synth.addVoice (new BoutiqueVoice (preset, voiceSeed (i + 1)));
 }
 
 void PreviewSynth::prepare (double sampleRate, int)

@@ -117,14 +117,16 @@ void VornAudioProcessor::stopChordAudition (bool letRing)
         previewHoldSamples = samplesFor (heldChordRingSeconds, sampleRate);
 }
 
+// A span note that this block started after the sample (a ring that runs out before the span's next note)
+// ends where it starts rather than before it, where it would be left sounding.
 void VornAudioProcessor::sendAuditionNotesOff (BlockContext& block, double sample)
 {
     for (int pitch = 0; pitch < 128; ++pitch)
     {
-        if (auditionSounding[pitch])
+        if (auditionSounding.isSounding (pitch))
         {
-            emitNoteOff (block, pitch, block.endingOffset (pitch, sample));
-            auditionSounding[pitch] = false;
+            emitNoteOff (block, pitch, std::max (block.clampedOffset (sample), auditionSounding.startSample (pitch)));
+            auditionSounding.end (pitch);
         }
     }
 }
@@ -200,7 +202,9 @@ void VornAudioProcessor::playPreviewNotes (BlockContext& block)
         {
             const auto& note = previewNotes[i];
             const int lane = i == 0 && note.pitch <= highestBassPreviewPitch ? laneBass : laneChords;
-            emitNoteOn (block, note.pitch, note.velocity, block.samplesFor (note.offsetBeats), lane);
+            const int sample = block.clampedOffset (block.samplesFor (note.offsetBeats));
+            emitNoteOn (block, note.pitch, note.velocity, sample, lane);
+            block.previewOnSample[note.pitch & 127] = std::max (block.previewOnSample[note.pitch & 127], sample);
             previewSounding.push_back (note.pitch);
         }
 

@@ -18,9 +18,9 @@ struct VornAudioProcessor::BlockContext
     double loopBeats = 0.0;
     std::int32_t localRecordState = recordIdle; // the recorder's state as this block sees it
     int recordStartSample = -1;            // the sample where recording began in this block, else -1
-    int noteOnSample[128];                 // per pitch, the sample of this block's latest note-on, else -1
+    int previewOnSample[128];              // per pitch, the sample of this block's latest preview note-on, else -1
 
-    BlockContext() { std::fill (std::begin (noteOnSample), std::end (noteOnSample), -1); }
+    BlockContext() { std::fill (std::begin (previewOnSample), std::end (previewOnSample), -1); }
 
     double blockBeats() const { return numSamples * beatsPerSample; }
 
@@ -31,14 +31,6 @@ struct VornAudioProcessor::BlockContext
             return 0;
 
         return static_cast<int> (std::min (sample, static_cast<double> (std::max (numSamples - 1, 0))));
-    }
-
-    // Where an ending of all sounding notes at a sample ends this pitch: never before a note-on that an
-    // earlier step of this block sent later in the block (an audition or preview note after a loop wrap,
-    // a span note after the end of its ring), which would otherwise be left sounding.
-    int endingOffset (int pitch, double sample) const
-    {
-        return std::max (clampedOffset (sample), noteOnSample[pitch & 127]);
     }
 
     // The sample a distance in beats from the block start falls on, rounded halves away from zero.

@@ -7,6 +7,16 @@
 namespace Vorn
 {
 
+namespace
+{
+    // Whether the host's position lies further than a block from where the last block ended, along the loop.
+    bool isHostJump (double position, double expected, double loop, double blockBeats)
+    {
+        const double apart = std::abs (position - std::fmod (expected, loop));
+        return std::min (apart, loop - apart) > blockBeats;
+    }
+}
+
 double VornAudioProcessor::loopBeats() const
 {
     return juce::jlimit (minLengthBars, maxLengthBars, static_cast<int> (lengthBars.load())) * beatsPerBar;
@@ -67,6 +77,8 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 void VornAudioProcessor::runBlockMidi (BlockContext& block, const juce::MidiBuffer& incoming)
 {
     block.localRecordState = recordState.load();
+    playbackSounding.beginBlock();
+    auditionSounding.beginBlock();
 
     double position = playPositionBeats;
     double tempo = bpm.load();
@@ -159,7 +171,6 @@ void VornAudioProcessor::emitNoteOn (BlockContext& block, int pitch, int velocit
     const int offset = block.clampedOffset (sample);
     const auto midiVelocity = static_cast<juce::uint8> (juce::jlimit (0, 127, velocity));
     block.generated.addEvent (juce::MidiMessage::noteOn (1, pitch & 127, midiVelocity), offset);
-    block.noteOnSample[pitch & 127] = std::max (block.noteOnSample[pitch & 127], offset);
     captureNoteOn (block, pitch, velocity, offset, lane);
 }
 
@@ -170,27 +181,52 @@ void VornAudioProcessor::emitNoteOff (BlockContext& block, int pitch, double sam
     captureNoteOff (block, pitch, offset);
 }
 
+// The audition and preview notes that earlier steps of this block started at or after the sample are not
+// sounding there yet: they go on sounding and stay marked, so that their own endings still come.
 void VornAudioProcessor::sendAllNotesOff (BlockContext& block, double sample)
 {
+    const int offset = block.clampedOffset (sample);
+
     for (int pitch = 0; pitch < 128; ++pitch)
     {
-        if (playbackSounding[pitch])
+        if (playbackSounding.isSounding (pitch))
         {
-            emitNoteOff (block, pitch, block.endingOffset (pitch, sample));
-            playbackSounding[pitch] = false;
+            emitNoteOff (block, pitch, offset);
+            playbackSounding.end (pitch);
         }
 
-        if (auditionSounding[pitch])
+        if (auditionSounding.isSounding (pitch) && auditionSounding.startSample (pitch) < offset)
         {
-            emitNoteOff (block, pitch, block.endingOffset (pitch, sample));
-            auditionSounding[pitch] = false;
+            emitNoteOff (block, pitch, offset);
+            auditionSounding.end (pitch);
         }
     }
 
-    for (const int pitch : previewSounding)
-        emitNoteOff (block, pitch, block.endingOffset (pitch, sample));
+    std::size_t kept = 0;
 
-    previewSounding.clear();
+    for (std::size_t i = 0; i < previewSounding.size(); ++i)
+    {
+        const int pitch = previewSounding[i];
+
+        if (block.previewOnSample[pitch & 127] >= offset)
+            previewSounding[kept++] = pitch;
+        else
+            emitNoteOff (block, pitch, offset);
+    }
+
+    previewSounding.resize (kept);
+}
+
+void VornAudioProcessor::sendPlaybackNotesOff (BlockContext& block, double sample)
+{
+    for (int pitch = 0; pitch < 128; ++pitch)
+    {
+        if (playbackSounding.isSounding (pitch))
+        {
+            emitNoteOff (block, pitch, sample);
+            playbackSounding.end (pitch);
+        }
+    }
 }
 
 void VornAudioProcessor::playPhraseRange (BlockContext& block, double from, double to, double offsetBeats)
@@ -198,7 +234,7 @@ void VornAudioProcessor::playPhraseRange (BlockContext& block, double from, doub
     playEventRange (block, playbackSounding, from, to, offsetBeats);
 }
 
-void VornAudioProcessor::playEventRange (BlockContext& block, bool (&sounding)[128], double from, double to,
+void VornAudioProcessor::playEventRange (BlockContext& block, SoundingNotes& sounding, double from, double to,
                                          double offsetBeats)
 {
     for (const auto& event : phraseEvents)
@@ -207,21 +243,23 @@ void VornAudioProcessor::playEventRange (BlockContext& block, bool (&sounding)[1
             continue;
 
         const int sample = block.clampedOffset (block.samplesFor (event.beat - from + offsetBeats));
-        auto& isSounding = sounding[event.pitch & 127];
+        const int pitch = event.pitch;
 
         if (event.isNoteOn)
         {
-            // A re-struck pitch ends one sample before its new start, never before the block.
-            if (isSounding)
-                emitNoteOff (block, event.pitch, block.clampedOffset (sample - 1));
+            // A re-struck pitch ends one sample before its new start, never before the block, and never
+            // before the note it ends when that started at the same sample.
+            if (sounding.isSounding (pitch))
+                emitNoteOff (block, pitch, std::max (block.clampedOffset (sample - 1), sounding.startSample (pitch)));
 
-            emitNoteOn (block, event.pitch, event.velocity, sample, event.lane);
-            isSounding = true;
+            emitNoteOn (block, pitch, event.velocity, sample, event.lane);
+            sounding.start (pitch, event.note, sample);
         }
-        else
+        else if (sounding.isSoundingNote (pitch, event.note))
         {
-            emitNoteOff (block, event.pitch, sample);
-            isSounding = false;
+            // A note that a re-strike or an ending of every note has already ended sends nothing more.
+            emitNoteOff (block, pitch, sample);
+            sounding.end (pitch);
         }
     }
 }
@@ -230,14 +268,7 @@ void VornAudioProcessor::playPhrase (BlockContext& block, double position, bool 
 {
     if (! localPlaying || progression.empty())
     {
-        for (int pitch = 0; pitch < 128; ++pitch)
-        {
-            if (playbackSounding[pitch])
-            {
-                emitNoteOff (block, pitch, 0.0);
-                playbackSounding[pitch] = false;
-            }
-        }
+        sendPlaybackNotesOff (block, 0.0);
 
         // A chord that is being previewed stays marked.
         if (! localPlaying && previewHoldSamples == 0)
@@ -254,6 +285,10 @@ void VornAudioProcessor::playPhrase (BlockContext& block, double position, bool 
         pos += loop;
 
     const double end = pos + block.blockBeats();
+
+    // A host that jumped (a cycle, a locate) would otherwise leave the notes of the old position sounding.
+    if (hostDriven && isHostJump (pos, playPositionBeats, loop, block.blockBeats()))
+        sendPlaybackNotesOff (block, 0.0);
 
     if (queued >= 0 && static_cast<std::size_t> (queued) < progression.size() && ! hostDriven)
     {

@@ -142,16 +142,21 @@ void VornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 // synthesiser as read, which stays silent for an unknown one.
 void VornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool VornAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     if (data == nullptr || ! hasPlainStateText (data, sizeInBytes))
-        return;
+        return false;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
-        return;
+        return false;
 
     const auto state = juce::ValueTree::fromXml (*xml);
     if (! state.isValid())
-        return;
+        return false;
 
     key.exchange (readInteger (state, "key", 0, 0, numKeys - 1));
     scale.exchange (readInteger (state, "scale", 0, 0, numScaleModes - 1));
@@ -186,6 +191,7 @@ void VornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     hostSync.exchange (readFlag (state, "hostSync", true));
 
     generateProgression (0);
+    return true;
 }
 
 } // namespace Vorn

@@ -168,6 +168,20 @@ private:
     double c, s, stepC, stepS;
 };
 
+// The seed of a voice's random source (start phases and noise): fixed, so that a rendered passage repeats,
+// and mixed (splitmix64's finaliser, kept to the 48 bits juce::Random uses) so that the first draws of the
+// voices spread over the whole range where small seeds would put every one of them near 0.
+inline juce::int64 voiceSeed (int voiceNumber)
+{
+    constexpr std::uint64_t step = 0x9e3779b97f4a7c15, firstMix = 0xbf58476d1ce4e5b9, secondMix = 0x94d049bb133111eb;
+    constexpr std::uint64_t low48Bits = 0xffffffffffff;
+
+    std::uint64_t z = std::uint64_t { static_cast<std::uint32_t> (voiceNumber) } * step;
+    z = (z ^ (z >> 30)) * firstMix;
+    z = (z ^ (z >> 27)) * secondMix;
+    return static_cast<juce::int64> ((z ^ (z >> 31)) & low48Bits);
+}
+
 // White noise from a voice's juce::Random without a call per sample: nextFloat's own generator runs on a copy
 // of the seed, which goes back when the draws end, so each draw is the one nextFloat would have made.
 class NoiseDraws

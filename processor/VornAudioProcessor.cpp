@@ -5,6 +5,11 @@
 namespace Vorn
 {
 
+namespace
+{
+    constexpr std::size_t mostVoicedNotes = VoicingCandidate::maxVoices + 1; // the upper voices and the bass
+}
+
 VornAudioProcessor::VornAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
@@ -24,6 +29,7 @@ void VornAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpecte
     previewSynth.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     spaceEffect.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     spaceEffect.setAmount (space.load());
+    previewSounding.reserve (mostVoicedNotes); // the preview start then never allocates on the audio thread
 }
 
 void VornAudioProcessor::releaseResources()

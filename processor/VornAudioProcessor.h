@@ -8,6 +8,7 @@
 #include "PreviewSynth.h"
 #include "ProgressionSnapshot.h"
 #include "RecorderTypes.h"
+#include "SoundingNotes.h"
 #include "SpaceEffect.h"
 #include "UpdateManager.h"
 #include "VoicingEngine.h"
@@ -47,6 +48,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // setStateInformation that tells whether the state was taken: false when it was refused and nothing changed.
+    bool restoreState (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     bool isPlainSustainStyle() const;
@@ -120,8 +123,9 @@ public:
     void emitNoteOn (BlockContext& block, int pitch, int velocity, double sample, int lane);
     void emitNoteOff (BlockContext& block, int pitch, double sample);
     void sendAllNotesOff (BlockContext& block, double sample);
+    void sendPlaybackNotesOff (BlockContext& block, double sample);
     void playPhraseRange (BlockContext& block, double from, double to, double offsetBeats);
-    void playEventRange (BlockContext& block, bool (&sounding)[128], double from, double to, double offsetBeats);
+    void playEventRange (BlockContext& block, SoundingNotes& sounding, double from, double to, double offsetBeats);
     void playPhrase (BlockContext& block, double position, bool localPlaying, bool hostDriven);
     void publishPlayhead();
 
@@ -205,14 +209,14 @@ public:
     std::int32_t auditionSlot = -1;
     double auditionBeat = 0.0;
     std::int32_t auditionHoldSamples = 0;
-    bool auditionSounding[128] {};
+    SoundingNotes auditionSounding;
     bool previewStartRequested = false;
     bool previewSustained = false;
     bool previewReleaseRequested = false;
     std::vector<VoicedNote> previewNotes;
     std::vector<std::int32_t> previewSounding;
     std::int32_t previewHoldSamples = 0;
-    bool playbackSounding[128] {};
+    SoundingNotes playbackSounding;
     double sampleRate = 44100.0;
     juce::AudioProcessLoadMeasurer loadMeasurer;
 

@@ -5,6 +5,7 @@
 #include "ClapPluginCallbacks.h"
 #include "ClapPluginDescriptor.h"
 #include "ClapStateStreams.h"
+#include "VornAudioProcessor.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 
@@ -251,8 +252,8 @@ bool ClapPluginInstance::loadState (const clap_istream* stream)
         if (! readAll (stream, state) || state.getSize() > (size_t) std::numeric_limits<int>::max())
             return false;
 
-        processor->setStateInformation (state.getData(), (int) state.getSize());
-        return true;
+        auto* vorn = dynamic_cast<VornAudioProcessor*> (processor.get());
+        return vorn != nullptr && vorn->restoreState (state.getData(), (int) state.getSize());
     }
     catch (...)
     {

@@ -14,8 +14,9 @@ namespace Vorn::clap
 
 class ClapGui;
 
-// One plug-in instance: the processor from createPluginFilter, driven only through JUCE's AudioProcessor
-// interface, behind the CLAP plug-in object that the host holds. Every call a host may make at the wrong time
+// One plug-in instance: the processor from createPluginFilter, driven through JUCE's AudioProcessor interface
+// (and asked whether it took a loaded state, which that interface cannot tell), behind the CLAP plug-in object
+// that the host holds. Every call a host may make at the wrong time
 // or with bad arguments answers "no" rather than reaching the processor.
 class ClapPluginInstance
 {

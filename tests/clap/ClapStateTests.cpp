@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace VornClapTest;
 
 namespace
@@ -102,6 +104,24 @@ TEST_F (ClapState, SurvivesBytesThatAreNoState)
 
     OutStream out;
     EXPECT_TRUE (state->save (plugin.get(), out.get()));
+}
+
+TEST_F (ClapState, AnswersFalseForAStateTheProcessorRefuses)
+{
+    const auto before = save (plugin);
+    const std::string doctype = "<!DOCTYPE s [<!ENTITY e \"&e;&e;\">]><VornState key=\"&e;3\"/>";
+    std::vector<std::uint8_t> withDoctype { 'V', 'C', '2', '!', (std::uint8_t) doctype.size(), 0, 0, 0 };
+    withDoctype.insert (withDoctype.end(), doctype.begin(), doctype.end());
+    withDoctype.push_back (0);
+
+    for (const auto& refused : { std::vector<std::uint8_t> { 1, 2, 3 }, std::vector<std::uint8_t> {},
+                                 std::vector<std::uint8_t> (10000, 0x00), withDoctype })
+    {
+        InStream in (refused);
+        EXPECT_FALSE (state->load (plugin.get(), in.get())) << refused.size() << " bytes";
+    }
+
+    EXPECT_EQ (save (plugin), before);
 }
 
 TEST_F (ClapState, RefusesMissingStreams)

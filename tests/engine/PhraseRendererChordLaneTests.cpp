@@ -204,6 +204,66 @@ TEST (GuitarStrum, StringsFollowTheStrokeDirection)
     }
 }
 
+// The delays multiply out in the order the rule states them, (order x ms) x beatsPerMs, so that any
+// implementation of the rule gives the same beats to the last bit; the other grouping differs in the last
+// bit for some of these feels and tempos once a fourth voice is delayed three steps.
+namespace
+{
+    const std::vector<int> cMajorSeventh { 36, 60, 64, 67, 71 };
+
+    int voiceOf (int pitch) { return pitch == 60 ? 0 : (pitch == 64 ? 1 : (pitch == 67 ? 2 : 3)); }
+}
+
+TEST (GuitarStrum, StringDelaysAreExactToTheLastBit)
+{
+    const std::vector<std::set<double>> downStrokes { { 0.0, 1.5, 3.0 }, { 0.0, 1.5, 3.5 }, { 0.0, 2.0, 3.75 } };
+    const auto& down = downStrokes[static_cast<size_t> (VornTest::openingDraws (3).strumBase)];
+
+    for (const float feel : { 0.1f, 0.23f, 0.37f, 0.45f, 0.61f, 0.77f, 0.93f })
+        for (const double bpm : { 61.0, 92.0, 117.0, 133.0, 171.0 })
+        {
+            auto settings = VornTest::plainSettings (1, 3);
+            settings.playStyle = playGuitarStrum;
+            settings.motion = 1.0f;
+            settings.feel = feel;
+            settings.bpm = bpm;
+            const double beatsPerMs = bpm / 60000.0;
+
+            for (const auto& note : renderChordLane ({ VornTest::makeChord (0, 0.0, 4.0, cMajorSeventh) }, settings))
+            {
+                const double strokeStart = std::floor (note.startBeat * 4.0) / 4.0;
+                const int voice = voiceOf (note.pitch);
+                const int order = down.count (strokeStart) == 1 ? voice : 3 - voice;
+                const double delay = order * (6.0 + 12.0 * static_cast<double> (feel)) * beatsPerMs;
+                EXPECT_EQ (note.startBeat, swingTime (strokeStart, feel) + delay)
+                    << "feel " << feel << " bpm " << bpm << " stroke " << strokeStart << " order " << order;
+            }
+        }
+}
+
+TEST (RhythmicStabs, NoteDelaysAreExactToTheLastBit)
+{
+    for (const float feel : { 0.1f, 0.23f, 0.37f, 0.45f, 0.61f, 0.77f, 0.93f })
+        for (const double bpm : { 61.0, 92.0, 117.0, 133.0, 171.0 })
+        {
+            auto settings = VornTest::plainSettings (1, 3);
+            settings.playStyle = playRhythmicStabs;
+            settings.motion = 1.0f;
+            settings.feel = feel;
+            settings.bpm = bpm;
+            const double beatsPerMs = bpm / 60000.0;
+
+            for (const auto& note : renderChordLane ({ VornTest::makeChord (0, 0.0, 4.0, cMajorSeventh) }, settings))
+            {
+                const double hitOffset = std::floor (note.startBeat * 4.0) / 4.0;
+                const int k = voiceOf (note.pitch);
+                const double delay = k * 6.0 * static_cast<double> (feel) * beatsPerMs;
+                EXPECT_EQ (note.startBeat, swingTime (hitOffset, feel) + delay)
+                    << "feel " << feel << " bpm " << bpm << " hit " << hitOffset << " note " << k;
+            }
+        }
+}
+
 TEST (RhythmicStabs, HitsCoverTheFirstFourBeatsOnly)
 {
     const std::vector<std::vector<double>> offsets { { 0.0, 1.5, 2.5, 3.0, 3.75 },

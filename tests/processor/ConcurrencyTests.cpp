@@ -368,8 +368,9 @@ TEST (Concurrency, BlocksAndEditsRunTogetherWithoutRaceDeadlockOrHangingNote)
     EXPECT_GT (noteOns, 0);
 }
 
-// An ending of every sounding note in the middle of a block also ends the notes that earlier steps of the
-// block started after it, so none is left sounding. At 60 BPM and 32768 Hz a beat is 32768 samples.
+// An ending of every sounding note in the middle of a block leaves none of the notes that earlier steps of the
+// block started after it sounding for ever, and cancels none that goes on. At 60 BPM and 32768 Hz a beat is
+// 32768 samples.
 TEST (NoteEndingsWithinABlock, RingEndingBeforeALaterSpanNoteStillEndsIt)
 {
     using namespace VornTest;
@@ -398,13 +399,39 @@ TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterPreviewNoteStillEndsIt)
     processor.setPlaying (true);
     host.blocks (26);
 
-    // The 27th block wraps at sample 131072; the preview note is strummed 0.1 beat into the block.
+    // The 27th block wraps at sample 131072; the preview note is strummed 0.1 beat into the block, after the
+    // wrap, so it is not yet sounding there: it rings its 0.85 s (27852 samples, counted from the next block
+    // at 135000) and ends at 135000 + 27852 - 1.
     {
         const std::lock_guard<std::mutex> lock (processor.engineMutex);
         processor.previewNotes = { { 72, 90, 0.1, false } };
         processor.previewStartRequested = true;
     }
 
-    const std::vector<SentEvent> expected = { on (131072, 48, 80), on (133277, 72, 90), off (133277, 72) };
+    const std::vector<SentEvent> expected = { on (131072, 48, 80), on (133277, 72, 90), off (162851, 72) };
     EXPECT_EQ (host.blocks (10), expected);
+}
+
+// The phrase wraps at sample 1638 of a block whose audition span wraps later, at 3277, and starts 60 there:
+// the wrap does not end the span's note before it starts, so neither note of pitch 60 is cut short.
+TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterSpanNoteLetsItSound)
+{
+    using namespace VornTest;
+    VornAudioProcessor processor;
+    processor.bpm.exchange (60.0);
+    usePhrase (processor, 1, { 4.0 }, { noteOnAt (0.0, 60, 80), noteOffAt (1.5, 60) });
+    TestHost host (processor, 32768.0, 4096);
+
+    processor.setPlaying (true);
+    processor.startChordAudition (0);
+    {
+        const std::lock_guard<std::mutex> lock (processor.engineMutex);
+        processor.playPositionBeats = 4.0 - 1638.0 / 32768.0;
+        processor.auditionBeat = 4.0 - 3277.0 / 32768.0;
+    }
+
+    // Each note lasts its 1.5 beats (49152 samples) from its own start.
+    const std::vector<SentEvent> expected = { on (1638, 60, 80), on (3277, 60, 80), off (1638 + 49152, 60),
+                                              off (3277 + 49152, 60) };
+    EXPECT_EQ (host.blocks (13), expected);
 }

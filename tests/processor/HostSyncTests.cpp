@@ -38,9 +38,9 @@ TEST_F (HostSync, HostStartDrivesPlaybackFromItsPosition)
     EXPECT_EQ (processor.currentChordIndex.load(), 1);
     EXPECT_DOUBLE_EQ (processor.playheadBeat.load(), 2.0 + blockBeats);
 
-    // The host's position wins over the processor's own in every block.
+    // The host's position wins over the processor's own in every block; the notes of the old position end.
     playHead.set (true, 0.0, 60.0);
-    const std::vector<SentEvent> fromBeatZero = { on (blockSize, 48, 90) };
+    const std::vector<SentEvent> fromBeatZero = { off (blockSize, 60), off (blockSize, 62), on (blockSize, 48, 90) };
     EXPECT_EQ (host.block(), fromBeatZero);
     EXPECT_EQ (processor.currentChordIndex.load(), 0);
 }
@@ -228,4 +228,108 @@ TEST (HostSyncStandalone, StandaloneIgnoresTheHost)
 
     processor.setHostSync (false);
     EXPECT_TRUE (processor.playing.load());
+}
+
+namespace
+{
+    // Two bars: 48 over beats 0 to 3, 60 over beats 6 to 7.9.
+    struct HostJumps : HostSync
+    {
+        HostJumps()
+        {
+            usePhrase (processor, 2, { 4.0, 4.0 },
+                       { noteOnAt (0.0, 48, 90, laneBass, 0), noteOffAt (3.0, 48, laneBass, 0),
+                         noteOnAt (6.0, 60, 80, laneChords, 1), noteOffAt (7.9, 60, laneChords, 1) });
+        }
+
+        // Blocks whose host position runs on from a beat, as a playing host reports it.
+        std::vector<SentEvent> hostPlays (double fromBeat, int blocks)
+        {
+            std::vector<SentEvent> events;
+
+            for (int i = 0; i < blocks; ++i)
+            {
+                playHead.set (true, fromBeat + i * blockBeats, 60.0);
+                for (const auto& e : host.block())
+                    events.push_back (e);
+            }
+
+            return events;
+        }
+    };
+}
+
+TEST_F (HostJumps, AJumpBackEndsTheSoundingNotesAtTheFirstSample)
+{
+    EXPECT_EQ (hostPlays (6.0, 8), (std::vector<SentEvent> { on (0, 60, 80) }));
+
+    const int jump = host.elapsed;
+    EXPECT_EQ (hostPlays (0.0, 1), (std::vector<SentEvent> { off (jump, 60), on (jump, 48, 90) }));
+}
+
+TEST_F (HostJumps, AJumpForwardEndsTheSoundingNotesAtTheFirstSample)
+{
+    EXPECT_EQ (hostPlays (0.0, 4), (std::vector<SentEvent> { on (0, 48, 90) }));
+
+    const int jump = host.elapsed;
+    EXPECT_EQ (hostPlays (5.0, 1), (std::vector<SentEvent> { off (jump, 48) }));
+}
+
+// Off by up to a block either way (a host's rounding, a tempo change within the block) counts as no jump.
+struct HostJumpTolerance : HostJumps, ::testing::WithParamInterface<double> {};
+
+TEST_P (HostJumpTolerance, APositionWithinABlockOfTheExpectedOneIsNoJump)
+{
+    EXPECT_EQ (hostPlays (0.0, 4), (std::vector<SentEvent> { on (0, 48, 90) }));
+    EXPECT_TRUE (hostPlays ((4.0 + GetParam()) * blockBeats, 1).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (HostJumps, HostJumpTolerance, ::testing::Values (0.5, -0.5, 1.0, -1.0));
+
+// A host cycling beats 0 to 7 of the 8-beat phrase: the note sounding at each jump back ends there.
+TEST_F (HostJumps, AHostCycleLeavesNothingSounding)
+{
+    constexpr int blocksPerCycle = static_cast<int> (7.0 / blockBeats);
+    std::vector<SentEvent> events;
+
+    for (int pass = 0; pass < 3; ++pass)
+        for (const auto& e : hostPlays (0.0, blocksPerCycle))
+            events.push_back (e);
+
+    for (const auto& e : hostPlays (0.0, 1))
+        events.push_back (e);
+
+    std::vector<SentEvent> expected;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const int start = pass * blocksPerCycle * blockSize;
+        if (pass > 0)
+            expected.push_back (off (start, 60));
+        expected.push_back (on (start, 48, 90));
+        expected.push_back (off (start + 3 * samplesPerBeat, 48));
+        expected.push_back (on (start + 6 * samplesPerBeat, 60, 80));
+    }
+    expected.push_back (off (3 * blocksPerCycle * blockSize, 60));
+    expected.push_back (on (3 * blocksPerCycle * blockSize, 48, 90));
+
+    EXPECT_EQ (events, expected);
+}
+
+// A host that simply plays on hears exactly what the processor's own transport plays, loop wraps included.
+TEST (HostDrivenPlayback, MatchesTheProcessorsOwnTransport)
+{
+    VornAudioProcessor hosted, ownTransport;
+    TestPlayHead playHead;
+    hosted.setPlayHead (&playHead);
+    ownTransport.bpm.exchange (60.0);
+    ownTransport.setPlaying (true);
+
+    TestHost hostedHost (hosted, exactRate, blockSize), ownHost (ownTransport, exactRate, blockSize);
+    const int blocks = 40 * samplesPerBeat / blockSize; // past the 32-beat loop end
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        playHead.set (true, i * blockBeats, 60.0);
+        ASSERT_EQ (hostedHost.block(), ownHost.block()) << "block " << i;
+    }
 }

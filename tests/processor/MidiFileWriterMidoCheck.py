@@ -68,6 +68,11 @@ CASES = [
     case("lane-all", MIXED_LANES, 0, 92.0, 1, 652174, "VORN - All", 3840,
          [(0, 960, 60, 100), (0, 1920, 36, 90), (960, 1440, 72, 80), (1920, 3835, 38, 91)]),
     case("no-notes", [], 0, 92.0, 8, 652174, "VORN - All", 30720, []),
+    # Notes of one pitch that overlap: the earlier ends where the later starts, the later keeps its length.
+    case("same-pitch-overlap", [[60, 90, 0.0, 4.0, CHORDS], [60, 91, 2.0, 4.0, CHORDS]], 0, 120.0, 2, 500000,
+         "VORN - All", 7680, [(0, 1920, 60, 90), (1920, 5760, 60, 91)]),
+    case("same-pitch-three", [[60, 92, 3.0, 4.0, CHORDS], [60, 90, 0.0, 6.0, CHORDS], [60, 91, 2.0, 2.0, CHORDS]],
+         0, 120.0, 2, 500000, "VORN - All", 7680, [(0, 1920, 60, 90), (1920, 2880, 60, 91), (2880, 6720, 60, 92)]),
     case("overwrite", [[48, 100, 0.5, 1.0, CHORDS]], 0, 92.0, 2, 652174, "VORN - All", 7680,
          [(480, 1440, 48, 100)]),
     case("temp-chords", MIXED_LANES, CHORDS, 92.0, 8, 652174, "VORN - Chords", 30720, [(0, 960, 60, 100)],

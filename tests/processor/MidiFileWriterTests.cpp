@@ -1,10 +1,13 @@
 #include "MidiFileWriter.h"
+#include "VornAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -242,6 +245,86 @@ TEST (MidiFileWriter, LaneFilterAndTrackName)
 
     EXPECT_EQ (trackNameOf (buildMidiSequence (notes, laneTopline, 92.0, 1)), "VORN - Topline");
     EXPECT_EQ (trackNameOf (buildMidiSequence (notes, laneChords, 92.0, 1)), "VORN - Chords");
+}
+
+namespace
+{
+// Walks the track as a reader of the file would: every note-on starts a pitch that is not sounding, every
+// note-off ends one that is, and nothing sounds at the end.
+int expectEveryNoteOffEndsASoundingNote (const juce::MidiFile& file)
+{
+    bool sounding[128] {};
+    int notes = 0;
+
+    for (const auto* event : onlyTrack (file))
+    {
+        const auto& m = event->message;
+        if (m.isNoteOn())
+        {
+            EXPECT_FALSE (sounding[m.getNoteNumber()]) << "note " << m.getNoteNumber() << " starts twice at " << m.getTimeStamp();
+            sounding[m.getNoteNumber()] = true;
+            ++notes;
+        }
+        else if (m.isNoteOff())
+        {
+            EXPECT_TRUE (sounding[m.getNoteNumber()]) << "note " << m.getNoteNumber() << " ends unstarted at " << m.getTimeStamp();
+            sounding[m.getNoteNumber()] = false;
+        }
+    }
+
+    EXPECT_EQ (std::count (std::begin (sounding), std::end (sounding), true), 0);
+    return notes;
+}
+} // namespace
+
+TEST (MidiFileWriter, OverlappingNotesOfOnePitchEndWhereTheNextStarts)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<PhraseNote> notes;
+        std::vector<WrittenNote> written;
+    };
+
+    const std::vector<Case> cases {
+        { "B starts while A sounds", { note (60, 90, 0.0, 4.0), note (60, 91, 2.0, 4.0) },
+          { { 60, 90, 0, 1920 }, { 60, 91, 1920, 5760 } } },
+        { "listed later than it starts", { note (60, 91, 2.0, 4.0), note (60, 90, 0.0, 4.0) },
+          { { 60, 90, 0, 1920 }, { 60, 91, 1920, 5760 } } },
+        { "three overlapping", { note (60, 90, 0.0, 6.0), note (60, 91, 2.0, 2.0), note (60, 92, 3.0, 4.0) },
+          { { 60, 90, 0, 1920 }, { 60, 91, 1920, 2880 }, { 60, 92, 2880, 6720 } } },
+        { "a short note inside a long one", { note (60, 90, 0.0, 6.0), note (60, 91, 2.0, 1.0) },
+          { { 60, 90, 0, 1920 }, { 60, 91, 1920, 2880 } } },
+        { "two starting together", { note (60, 90, 1.0, 2.0), note (60, 91, 1.0, 4.0) },
+          { { 60, 90, 960, 960 }, { 60, 91, 960, 4800 } } },
+        { "other pitches untouched", { note (60, 90, 0.0, 4.0), note (64, 91, 2.0, 4.0) },
+          { { 60, 90, 0, 3840 }, { 64, 91, 1920, 5760 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = buildMidiSequence (c.notes, laneAll, 120.0, 2);
+        EXPECT_EQ (notesOf (file), c.written);
+        EXPECT_EQ (expectEveryNoteOffEndsASoundingNote (file), static_cast<int> (c.notes.size()));
+    }
+}
+
+// The files of rendered phrases of every play style, as a reader pairs their notes.
+TEST (MidiFileWriter, RenderedPhrasesOfEveryStyleWriteMatchedNotes)
+{
+    for (int style = 0; style < numPlayStyles; ++style)
+        for (const std::uint32_t seed : { 11u, 12u, 13u })
+        {
+            SCOPED_TRACE (::testing::Message() << "style " << style << " seed " << seed);
+            VornAudioProcessor processor;
+            processor.generateProgression (seed);
+            processor.setPlayStyle (style);
+            const auto notes = processor.copyPhraseNotes();
+
+            const auto file = buildMidiSequence (notes, laneAll, 92.0, processor.lengthBars.load());
+            EXPECT_EQ (expectEveryNoteOffEndsASoundingNote (file), static_cast<int> (notes.size()));
+        }
 }
 
 TEST (MidiFileWriter, NoNotesStillMakesAValidFile)

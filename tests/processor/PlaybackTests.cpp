@@ -1,6 +1,13 @@
+#include "PhraseEvents.h"
 #include "ProcessorTestHost.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <tuple>
 
 using namespace Vorn;
 using namespace VornTest;
@@ -373,4 +380,208 @@ TEST_F (ExactHost, RenderedPhrasePlaysEveryEventAtItsSample)
         EXPECT_EQ (sentOns[i].sample, expectedOns[i].sample) << i;
         EXPECT_EQ (sentOns[i].pitch, expectedOns[i].pitch) << i;
     }
+}
+
+namespace
+{
+    // The phrase of exactly these notes, through the same event building as a rendered phrase.
+    void usePhraseNotes (VornAudioProcessor& processor, int bars, std::initializer_list<double> slotLengths,
+                         const std::vector<PhraseNote>& notes)
+    {
+        usePhrase (processor, bars, slotLengths, makePhraseEvents (notes, bars * 4.0));
+    }
+
+    PhraseNote note (int pitch, int velocity, double start, double length)
+    {
+        return { pitch, velocity, start, length, laneChords, 0 };
+    }
+
+    int sampleOf (double beat) { return static_cast<int> (std::round (beat * samplesPerBeat)); }
+}
+
+// A note-on of a sounding pitch re-strikes it; the note-off of a note that is no longer sounding is not
+// sent, so it cannot cut a later note of its pitch short.
+TEST_F (ExactHost, OverlappingNotesOfOnePitchEachEndOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<PhraseNote> notes;
+        std::vector<SentEvent> expected;
+    };
+
+    const std::vector<Case> cases {
+        { "B starts while A sounds", { note (60, 90, 0.0, 4.0), note (60, 91, 2.0, 4.0) },
+          { on (0, 60, 90), off (sampleOf (2.0) - 1, 60), on (sampleOf (2.0), 60, 91), off (sampleOf (6.0), 60) } },
+        { "three overlapping", { note (60, 90, 0.0, 6.0), note (60, 91, 2.0, 2.0), note (60, 92, 3.0, 4.0) },
+          { on (0, 60, 90), off (sampleOf (2.0) - 1, 60), on (sampleOf (2.0), 60, 91), off (sampleOf (3.0) - 1, 60),
+            on (sampleOf (3.0), 60, 92), off (sampleOf (7.0), 60) } },
+        { "a short note inside a long one", { note (60, 90, 0.0, 6.0), note (60, 91, 2.0, 1.0) },
+          { on (0, 60, 90), off (sampleOf (2.0) - 1, 60), on (sampleOf (2.0), 60, 91), off (sampleOf (3.0), 60) } },
+        { "two starting together", { note (60, 90, 1.0, 2.0), note (60, 91, 1.0, 4.0) },
+          { on (sampleOf (1.0), 60, 90), off (sampleOf (1.0), 60), on (sampleOf (1.0), 60, 91), off (sampleOf (5.0), 60) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VornAudioProcessor fresh;
+        fresh.bpm.exchange (60.0);
+        TestHost host (fresh, exactRate, 1000); // no re-strike on a block's first sample
+        usePhraseNotes (fresh, 2, { 8.0 }, c.notes);
+        fresh.setPlaying (true);
+        EXPECT_EQ (host.blocks (246), c.expected);
+    }
+}
+
+// Both notes of one pitch end at the loop end; only the one sounding sends its note-off, and the next passes
+// play the same again.
+TEST_F (ExactHost, ReStrikeBeforeTheLoopEndEndsOnceInEveryPass)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhraseNotes (processor, 1, { 4.0 }, { note (60, 90, 0.0, 4.0), note (60, 91, 3.5, 1.0) });
+    processor.setPlaying (true);
+
+    const int pass = sampleOf (4.0);
+    const std::vector<SentEvent> expected = {
+        on (0, 60, 90), off (sampleOf (3.5) - 1, 60), on (sampleOf (3.5), 60, 91), off (sampleOf (3.998), 60),
+        on (pass, 60, 90), off (pass + sampleOf (3.5) - 1, 60), on (pass + sampleOf (3.5), 60, 91),
+        off (pass + sampleOf (3.998), 60), on (2 * pass, 60, 90),
+    };
+    EXPECT_EQ (host.blocks (263), expected);
+}
+
+TEST_F (ExactHost, AuditionSpanEndsOverlappingNotesOfOnePitchOnce)
+{
+    TestHost host (processor, exactRate, 1000);
+    usePhraseNotes (processor, 2, { 4.0, 4.0 }, { note (60, 90, 0.0, 3.0), note (60, 91, 1.0, 2.5) });
+    processor.startChordAudition (0);
+
+    const std::vector<SentEvent> expected = { on (0, 60, 90), off (sampleOf (1.0) - 1, 60), on (sampleOf (1.0), 60, 91),
+                                              off (sampleOf (3.5), 60) };
+    EXPECT_EQ (host.blocks (sampleOf (3.9) / 1000), expected);
+}
+
+namespace
+{
+    struct SoundedNote
+    {
+        int pitch, start, end;
+
+        bool operator< (const SoundedNote& o) const { return std::tie (start, pitch, end) < std::tie (o.start, o.pitch, o.end); }
+        bool operator== (const SoundedNote& o) const { return std::tie (start, pitch, end) == std::tie (o.start, o.pitch, o.end); }
+    };
+
+    std::ostream& operator<< (std::ostream& out, const SoundedNote& n)
+    {
+        return out << "{" << n.pitch << ": " << n.start << " to " << n.end << "}";
+    }
+
+    // The notes as a receiver of the MIDI hears them; every note-off must end a sounding note, and no
+    // note-on may come for a pitch that still sounds.
+    std::vector<SoundedNote> soundedNotes (const std::vector<SentEvent>& events)
+    {
+        std::vector<SoundedNote> notes;
+        int startOf[128];
+        std::fill (std::begin (startOf), std::end (startOf), -1);
+
+        for (const auto& e : events)
+        {
+            if (e.isNoteOn)
+            {
+                EXPECT_EQ (startOf[e.pitch], -1) << "a second note-on while sounding: " << e;
+                startOf[e.pitch] = e.sample;
+            }
+            else
+            {
+                EXPECT_NE (startOf[e.pitch], -1) << "a note-off without a sounding note: " << e;
+                if (startOf[e.pitch] >= 0)
+                    notes.push_back ({ e.pitch, startOf[e.pitch], e.sample });
+                startOf[e.pitch] = -1;
+            }
+        }
+
+        for (int pitch = 0; pitch < 128; ++pitch)
+            EXPECT_EQ (startOf[pitch], -1) << "pitch " << pitch << " never ends";
+
+        std::sort (notes.begin(), notes.end());
+        return notes;
+    }
+
+    // Each note of the phrase sounds from its note-on to its note-off, unless a later note of its pitch
+    // starts before that: then it ends one sample before that start, but never before the block of that
+    // start nor before its own start.
+    std::vector<SoundedNote> expectedNotes (const std::vector<PhraseEvent>& events, int passes, int passSamples,
+                                            int blockSize)
+    {
+        std::map<int, std::pair<const PhraseEvent*, const PhraseEvent*>> byNote;
+        for (const auto& e : events)
+            (e.isNoteOn ? byNote[e.note].first : byNote[e.note].second) = &e;
+
+        std::vector<SoundedNote> notes;
+
+        for (const auto& [number, ends] : byNote)
+        {
+            const auto* noteOn = ends.first;
+            const auto* noteOff = ends.second;
+
+            for (int pass = 0; pass < passes; ++pass)
+            {
+                const int offset = pass * passSamples;
+                const int start = offset + sampleOf (noteOn->beat);
+                int end = offset + sampleOf (noteOff->beat);
+
+                for (const auto& [otherNumber, other] : byNote)
+                {
+                    const auto* otherOn = other.first;
+                    const bool later = otherOn->beat > noteOn->beat || (! (otherOn->beat < noteOn->beat) && otherNumber > number);
+
+                    if (otherOn->pitch == noteOn->pitch && later && otherOn->beat < noteOff->beat)
+                    {
+                        const int restrike = offset + sampleOf (otherOn->beat);
+                        end = std::min (end, std::max ({ restrike - 1, restrike - restrike % blockSize, start }));
+                    }
+                }
+
+                notes.push_back ({ noteOn->pitch, start, end });
+            }
+        }
+
+        std::sort (notes.begin(), notes.end());
+        return notes;
+    }
+}
+
+// Over rendered phrases of every play style, two passes as a host hears them: every note-off ends a
+// sounding note, and every note sounds for its rendered length unless a later note of its pitch re-strikes it.
+TEST (PlaybackOfRenderedPhrases, EveryNoteEndsOnceAndSoundsItsLength)
+{
+    for (int style = 0; style < numPlayStyles; ++style)
+        for (const std::uint32_t seed : { 11u, 12u, 13u })
+        {
+            SCOPED_TRACE (::testing::Message() << "style " << style << " seed " << seed);
+            VornAudioProcessor processor;
+            processor.bpm.exchange (60.0);
+            processor.setLengthBars (4);
+            processor.generateProgression (seed);
+            processor.setPlayStyle (style);
+            processor.setPlaying (true);
+
+            // Blocks of 1000 samples put the passes' re-strikes at every position within a block.
+            const int passSamples = 16 * samplesPerBeat;
+            constexpr int blockSize = 1000;
+            TestHost host (processor, exactRate, blockSize);
+            auto sent = host.blocks (2 * passSamples / blockSize + 1);
+            sent.erase (std::remove_if (sent.begin(), sent.end(), [&] (const SentEvent& e) { return e.sample >= 2 * passSamples; }),
+                        sent.end());
+
+            std::vector<PhraseEvent> events;
+            {
+                const std::lock_guard<std::mutex> lock (processor.engineMutex);
+                events = processor.phraseEvents;
+            }
+
+            ASSERT_FALSE (events.empty());
+            EXPECT_EQ (soundedNotes (sent), expectedNotes (events, 2, passSamples, blockSize));
+        }
 }

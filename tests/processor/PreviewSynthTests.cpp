@@ -1,10 +1,12 @@
 #include "PreviewSynth.h"
+#include "VoiceDsp.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -251,6 +253,42 @@ TEST (PreviewSynth, PrepareWithRateZeroRunsAt44100)
         ASSERT_EQ (a.getSample (1, i), b.getSample (1, i)) << i;
 }
 
+// Each voice's first note takes its start phases from its random source's first draws: they spread over
+// the unit range rather than all lying near 0.
+TEST (PreviewSynth, VoicesStartFromSpreadPhases)
+{
+    std::vector<double> firstDraws;
+    for (int voice = 1; voice <= PreviewSynth::numVoices; ++voice)
+        firstDraws.push_back (juce::Random (VoiceDsp::voiceSeed (voice)).nextDouble());
+
+    std::sort (firstDraws.begin(), firstDraws.end());
+    EXPECT_LT (firstDraws.front(), 0.2);
+    EXPECT_GT (firstDraws.back(), 0.8);
+    EXPECT_EQ (std::adjacent_find (firstDraws.begin(), firstDraws.end()), firstDraws.end());
+
+    int aboveHalf = 0;
+    for (const double draw : firstDraws)
+        aboveHalf += draw > 0.5 ? 1 : 0;
+    EXPECT_GE (aboveHalf, 6);
+    EXPECT_LE (aboveHalf, 18);
+}
+
+TEST (PreviewSynth, RendersRepeatFromOneSynthesiserToTheNext)
+{
+    Events chord;
+    for (int i = 0; i < PreviewSynth::numVoices; ++i)
+        chord.push_back ({ i * 7, juce::MidiMessage::noteOn (1, 40 + i * 2, (juce::uint8) 100) });
+
+    PreviewSynth first, second;
+    first.prepare (44100.0, blockSize);
+    second.prepare (44100.0, blockSize);
+    const auto a = render (first, 2, 8192, chord);
+    const auto b = render (second, 2, 8192, chord);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), 8192 * sizeof (float)), 0);
+}
+
 TEST (PreviewSynth, EmptyRangesAndChannellessBuffersAreHarmless)
 {
     PreviewSynth synth;
@@ -268,7 +306,7 @@ TEST (PreviewSynth, EmptyRangesAndChannellessBuffersAreHarmless)
 }
 
 // A plain double-precision version of the voice and output stage, written from the sound's rules, pins the
-// rendered sound against the optimised voice: one note on the first voice, whose random source is seeded with 1.
+// rendered sound against the optimised voice: one note on the first voice, whose random source has voice 1's seed.
 namespace
 {
 struct Tone
@@ -337,7 +375,7 @@ std::vector<std::array<double, 2>> referenceVoice (int preset, int note, juce::u
     amp.setParameters (tone.amp);
     mod.setParameters (tone.mod);
 
-    juce::Random random (1);
+    juce::Random random (VoiceDsp::voiceSeed (1));
     const double f = 440.0 * std::pow (2.0, (note - 69) / 12.0);
     const double vel = std::max (0.15, (double) (midiVelocity / 127.0f));
     const double e = std::clamp ((note - 60) / 48.0, -0.48, 0.48);

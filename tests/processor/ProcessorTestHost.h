@@ -110,14 +110,15 @@ public:
     juce::MidiBuffer lastOutput;
 };
 
-inline Vorn::PhraseEvent noteOnAt (double beat, int pitch, int velocity, int lane = Vorn::laneChords)
+// Events of one note share its number; a test that leaves it out gives every note number 0.
+inline Vorn::PhraseEvent noteOnAt (double beat, int pitch, int velocity, int lane = Vorn::laneChords, int note = 0)
 {
-    return { beat, pitch, velocity, true, lane };
+    return { beat, pitch, velocity, true, lane, note };
 }
 
-inline Vorn::PhraseEvent noteOffAt (double beat, int pitch, int lane = Vorn::laneChords)
+inline Vorn::PhraseEvent noteOffAt (double beat, int pitch, int lane = Vorn::laneChords, int note = 0)
 {
-    return { beat, pitch, 0, false, lane };
+    return { beat, pitch, 0, false, lane, note };
 }
 
 // Slots of the given lengths laid end to end from beat 0 and a phrase of exactly the given events

@@ -308,6 +308,21 @@ TEST (SavedState, DataThatIsNoStateChangesNothing)
         { "a processing instruction inside the element", blobOf ("<VornState key=\"3\"><?x?>text</VornState>") },
         { "a DTD", blobOf ("<!DOCTYPE VornState [<!ENTITY e \"&e;&e;\">]><VornState key=\"&e;3\"/>") },
         { "a character reference", blobOf ("<VornState key=\"&#99999999999;3\"/>") },
+        { "a hex reference of eight digits", blobOf ("<VornState key=\"3\" a=\"&#x7fffffff;\"/>") },
+        { "a reference past the last character", blobOf ("<VornState key=\"3\" a=\"&#1114112;\"/>") },
+        { "a reference to a surrogate", blobOf ("<VornState key=\"3\" a=\"&#xd800;\"/>") },
+        { "a reference to nothing", blobOf ("<VornState key=\"3\" a=\"&#0;\"/>") },
+        { "a reference cut at the end", blobOf ("<VornState key=\"3\" a=\"&#x") },
+        { "a reference without digits", blobOf ("<VornState key=\"3\" a=\"&#;\"/>") },
+        { "an entity whose name holds markup", blobOf ("<VornState key=\"3\">&<?x?>;</VornState>") },
+        { "a processing instruction between attributes", blobOf ("<VornState key=\"3\" <?x?> mood=\"1\"/>") },
+        { "a processing instruction after a quoted comment", blobOf ("<VornState key=\"3\" a=\"<!--\"><?x?>--></VornState>") },
+        { "an unclosed comment", blobOf ("<VornState key=\"3\"/><!-- never closed") },
+        { "a CDATA section", blobOf ("<VornState key=\"3\"><![CDATA[x]]></VornState>") },
+        { "nesting deeper than a state", blobOf (juce::String::repeatedString ("<a>", 40).toStdString() + "<VornState key=\"3\"/>"
+                                                 + juce::String::repeatedString ("</a>", 40).toStdString()) },
+        { "more elements than any state", blobOf ("<VornState key=\"3\">" + juce::String::repeatedString ("<a/>", 5000).toStdString()
+                                                  + "</VornState>") },
         { "deeper than a state", blobOf (juce::String::repeatedString ("<a>", 100).toStdString() + "<VornState key=\"3\"/>") },
         { "header only", juce::MemoryBlock (blobOf (valid).getData(), 8) },
         { "nothing", juce::MemoryBlock() },
@@ -338,6 +353,83 @@ TEST (SavedState, TextBeyondAsciiAndNamedEntitiesRestore)
     VornAudioProcessor processor;
     restore (processor, blobOf ("<VornState key=\"3\" note=\"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9d\x84\x9e &amp; &lt;\"/>"));
     EXPECT_EQ (processor.key.load(), 3);
+}
+
+// What JUCE's own XML writer makes of a state from a newer build: extra attributes whose text it writes as
+// character references (every character beyond ASCII and every control character), and child elements.
+TEST (SavedState, StatesThatJucesWriterMakesRestoreEverySetting)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* written; // how JUCE's writer puts it into the attribute
+    };
+
+    const std::vector<Case> cases {
+        { "accented", juce::CharPointer_UTF8 ("Caf\xc3\xa9"), "Caf&#233;" },
+        { "tab and newlines", "one\ttwo\nthree\r\nfour", "one&#9;two&#10;three&#13;&#10;four" },
+        { "control characters", juce::String::charToString (1) + juce::String::charToString (31), "&#1;&#31;" },
+        { "beyond the basic plane", juce::CharPointer_UTF8 ("\xf0\x9d\x84\x9e \xe6\x97\xa5"), "&#119070; &#26085;" },
+        { "markup characters", "<a href=\"x\">&amp;</a>", "&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt;" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VornAudioProcessor source;
+        restore (source, stateWith (customAttributes));
+        ASSERT_TRUE (Settings::of (source) == custom);
+
+        const auto saved = save (source);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("note", c.text);
+
+        // A newer build's lists: a few hundred child elements, nested two deep.
+        for (int i = 0; i < 200; ++i)
+        {
+            auto* slot = xml->createNewChildElement ("Slot");
+            slot->setAttribute ("label", c.text);
+            slot->createNewChildElement ("Voicing")->setAttribute ("pitches", "48 60 64 67");
+        }
+
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        const std::string text (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 8);
+        ASSERT_NE (text.find (c.written), std::string::npos) << text.substr (0, 400);
+
+        VornAudioProcessor restored;
+        EXPECT_TRUE (restored.restoreState (blob.getData(), static_cast<int> (blob.getSize())));
+        EXPECT_TRUE (Settings::of (restored) == custom);
+    }
+}
+
+TEST (SavedState, CommentsAndReferencesOfEveryFormRestore)
+{
+    VornAudioProcessor processor;
+    restore (processor, blobOf ("<?xml version=\"1.0\"?>\n<!-- saved by a newer build -->\n"
+                                "<VornState key=\"7\" <!-- between attributes --> mood=\"9\" "
+                                "note=\"&#233;&#x1D11E;&#X41;&#1114111;&quot;&apos;&gt;\">"
+                                "<!-- a comment with <markup> & an ampersand -->text &#10; &amp; more</VornState>"));
+    EXPECT_EQ (processor.key.load(), 7);
+    EXPECT_EQ (processor.mood.load(), 9);
+}
+
+TEST (SavedState, RestoreTellsWhetherTheStateWasTaken)
+{
+    VornAudioProcessor processor;
+    EXPECT_TRUE (processor.restoreState (stateWith (customAttributes).getData(), static_cast<int> (stateWith (customAttributes).getSize())));
+    EXPECT_TRUE (Settings::of (processor) == custom);
+
+    const auto countBefore = processor.snapshotCount();
+    const std::uint8_t garbage[] = { 0x01, 0x02, 0x03 };
+    EXPECT_FALSE (processor.restoreState (garbage, 3));
+    EXPECT_FALSE (processor.restoreState (nullptr, 64));
+    const auto deep = blobOf (juce::String::repeatedString ("<a>", 100).toStdString());
+    EXPECT_FALSE (processor.restoreState (deep.getData(), static_cast<int> (deep.getSize())));
+    EXPECT_TRUE (Settings::of (processor) == custom);
+    EXPECT_EQ (processor.snapshotCount(), countBefore);
 }
 
 TEST (SavedState, ALengthFieldBeyondTheDataReadsTheTextThatIsThere)

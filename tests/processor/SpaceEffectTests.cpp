@@ -1,30 +1,9 @@
+#include "AllocationCounter.h"
 #include "SpaceEffect.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 using namespace Vorn;
-
-// Counts the allocations the current thread makes, for the tests that require none.
-namespace
-{
-thread_local long allocationCount = 0;
-}
-
-void* operator new (std::size_t size)
-{
-    ++allocationCount;
-
-    if (void* memory = std::malloc (size > 0 ? size : 1))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
 
 namespace
 {
@@ -328,7 +307,7 @@ TEST (SpaceEffect, ProcessAllocatesNothing)
     mono.clear();
     stereo.setSample (0, 0, 1.0f);
 
-    const long before = allocationCount;
+    const long before = VornTest::allocationsOnThisThread();
     for (int block = 0; block < 200; ++block)
     {
         effect.setAmount (block % 2 == 0 ? 0.8f : 0.0f);
@@ -336,5 +315,5 @@ TEST (SpaceEffect, ProcessAllocatesNothing)
         effect.process (mono);
     }
 
-    EXPECT_EQ (allocationCount - before, 0);
+    EXPECT_EQ (VornTest::allocationsOnThisThread() - before, 0);
 }
