@@ -52,6 +52,9 @@ VornAudioProcessorEditor::VornAudioProcessorEditor (VornAudioProcessor& processo
     setUpLowerControls();
 
     addChildComponent (updateOverlay);
+    // The controls were set up before they were children; a slider's text box keeps the colours it was
+    // made with, so let every child take the theme's now.
+    sendLookAndFeelChange();
 
     refreshFromProcessor();
     // The layout is built for the recorder's state now, so the first tick sees no change to lay out.

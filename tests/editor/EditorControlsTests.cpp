@@ -235,6 +235,18 @@ TEST_F (EditorControls, TheKnobsAndTheTempoSliderAreSetUpWithTheProcessorsValues
     EXPECT_EQ (bpm.getTextValueSuffix(), " BPM");
     EXPECT_DOUBLE_EQ (bpm.getValue(), 133.0);
     EXPECT_FALSE (bpm.getWantsKeyboardFocus());
+
+    // The tempo's text box wears the theme: its own text colour, no box drawn around it.
+    const auto* textBox = [&bpm]() -> const juce::Label*
+    {
+        for (auto* child : bpm.getChildren())
+            if (auto* label = dynamic_cast<const juce::Label*> (child))
+                return label;
+        return nullptr;
+    }();
+    ASSERT_NE (textBox, nullptr);
+    EXPECT_EQ (textBox->findColour (juce::Label::textColourId), Vorn::theme::textSecondary);
+    EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId).getAlpha(), 0);
 }
 
 TEST_F (EditorControls, TheDragHandlesCarryTheirLanesLabelsAndColours)
