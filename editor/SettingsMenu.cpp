@@ -75,7 +75,7 @@ void VornAudioProcessorEditor::showSettingsMenu()
 {
     auto menu = buildSettingsMenu();
 
-    theme::showZolvaPopupMenu (menu, &settingsButton, settingsButton.getScreenBounds(), "settings_gear",
+    theme::showZolvaPopupMenu (menu, this, settingsButton.getScreenBounds(), "settings_gear",
                                [editor = SafePointer<VornAudioProcessorEditor> (this)] (int id)
                                {
                                    if (editor != nullptr)
