@@ -70,27 +70,48 @@ const juce::String& hintText()
 
 void VornAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (theme::bgWindow);
-    fillGrain (g, getLocalBounds(), 0.2475f);
+    const auto layers = paintCache.beginPaint (g, *this, paintCacheGeometry(),
+                                               [this] (juce::Graphics& backdrop) { paintLayers (backdrop, PaintLayers::backdrop); });
+    paintLayers (g, layers);
+}
+
+// The drawing in order; the static steps belong to the backdrop, the others (readouts, the timeline's contents,
+// the knob values) are live.
+void VornAudioProcessorEditor::paintLayers (juce::Graphics& g, PaintLayers layers)
+{
+    if (layers == PaintLayers::none)
+        return;
+
+    const auto statics = layers != PaintLayers::overBackdrop;
+    const auto live = layers != PaintLayers::backdrop;
+
+    if (statics)
+    {
+        g.fillAll (theme::bgWindow);
+        fillGrain (g, getLocalBounds(), 0.2475f);
+    }
 
     if (isDrawable (headerArea))
     {
         const auto x = headerArea.getX(), y = headerArea.getY(), w = headerArea.getWidth(), h = headerArea.getHeight();
         const auto cy = static_cast<float> (y) + static_cast<float> (h) * 0.5f;
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1e1e23u), 0.0f, static_cast<float> (y),
-                                                 juce::Colour (0xff19191eu), 0.0f, static_cast<float> (y + h), false));
-        g.fillRect (x, y, w, h);
-        fillGrain (g, headerArea, 0.225f);
+        if (statics)
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1e1e23u), 0.0f, static_cast<float> (y),
+                                                     juce::Colour (0xff19191eu), 0.0f, static_cast<float> (y + h), false));
+            g.fillRect (x, y, w, h);
+            fillGrain (g, headerArea, 0.225f);
 
-        g.setColour (juce::Colour (0x16ffffffu));
-        g.fillRect (0, 0, w, 1);
-        g.setColour (juce::Colour (0xff282930u));
-        g.fillRect (0, y + h - 1, w, 1);
+            g.setColour (juce::Colour (0x16ffffffu));
+            g.fillRect (0, 0, w, 1);
+            g.setColour (juce::Colour (0xff282930u));
+            g.fillRect (0, y + h - 1, w, 1);
 
-        paintHeaderLogo (g, cy, headerLogo());
+            paintHeaderLogo (g, cy, headerLogo());
+        }
 
-        if (isDrawable (barsReadoutArea))
+        if (live && isDrawable (barsReadoutArea))
         {
             const auto bars = processorRef.lengthBars.load();
             const auto box = readoutBoxIn (barsReadoutArea);
@@ -102,28 +123,31 @@ void VornAudioProcessorEditor::paint (juce::Graphics& g)
         const auto dividerLeft = static_cast<float> (lengthArea.getRight() + 12);
         const auto dividerRight = static_cast<float> (bpmSlider.getX() - 12);
 
-        if (dividerRight - dividerLeft > 16.0f)
+        if (statics && dividerRight - dividerLeft > 16.0f)
             paintDivider (g, dividerLeft, dividerRight, cy);
 
-        if (isDrawable (cpuReadoutArea))
+        if (live && isDrawable (cpuReadoutArea))
             paint::drawLine (g, "CPU " + juce::String (processorRef.loadMeasurer.getLoadAsProportion() * 100.0, 1) + "%",
                              paint::font (9.4f, 0.04f), theme::textFaint, cpuReadoutArea.toFloat(), Justification::centredRight);
     }
 
     if (isDrawable (stylePanelArea))
     {
-        const auto r = stylePanelArea.toFloat();
-        paint::fillRound (g, r, 10.0f, theme::bgInset);
-        paint::outlineRound (g, r.reduced (0.5f), 10.0f, 0.9f, juce::Colour (0xff23242bu));
+        if (statics)
+        {
+            const auto r = stylePanelArea.toFloat();
+            paint::fillRound (g, r, 10.0f, theme::bgInset);
+            paint::outlineRound (g, r.reduced (0.5f), 10.0f, 0.9f, juce::Colour (0xff23242bu));
 
-        paintControlCaption (g, "STYLE", playStyleBox, 38, 33);
-        paintControlCaption (g, "PATTERN", arpPatternBox, 52, 47);
-        paintControlCaption (g, "BASS", bassStyleBox, 34, 29);
-        paintControlCaption (g, "TOPLINE", toplineBox, 50, 45);
-        paintControlCaption (g, "ARC", energyArcBox, 28, 23);
-        paintControlCaption (g, "OCT", octaveDownButton, 28, 23);
+            paintControlCaption (g, "STYLE", playStyleBox, 38, 33);
+            paintControlCaption (g, "PATTERN", arpPatternBox, 52, 47);
+            paintControlCaption (g, "BASS", bassStyleBox, 34, 29);
+            paintControlCaption (g, "TOPLINE", toplineBox, 50, 45);
+            paintControlCaption (g, "ARC", energyArcBox, 28, 23);
+            paintControlCaption (g, "OCT", octaveDownButton, 28, 23);
+        }
 
-        if (isDrawable (octaveReadoutArea))
+        if (live && isDrawable (octaveReadoutArea))
         {
             const auto shift = processorRef.octaveShift.load();
             const auto box = readoutBoxIn (octaveReadoutArea);
@@ -132,56 +156,116 @@ void VornAudioProcessorEditor::paint (juce::Graphics& g)
                              shift != 0 ? theme::accentLight : theme::textPrimary, box, Justification::centred);
         }
 
-        if (isDrawable (snapshotReadoutArea))
+        if (live && isDrawable (snapshotReadoutArea))
             paint::drawLine (g, juce::String (processorRef.snapshotPosition()) + "/" + juce::String (processorRef.snapshotCount()),
                              paint::font (9.6f, 0.05f), theme::textDim, snapshotReadoutArea.toFloat(), Justification::centred);
     }
 
     if (isDrawable (timelineArea))
-        paintTimeline (g);
+        paintTimelineLayers (g, layers);
 
-    const auto timeline = timelineArea.toFloat();
-    paint::drawLine (g, hintText(), paint::font (9.0f, 0.03f), theme::textFaint.brighter (0.18f),
-                     { timeline.getX() + 4.0f, timeline.getBottom() + 4.0f, juce::jmax (timeline.getWidth() - 8.0f, 0.0f), 13.0f },
-                     Justification::centredRight);
+    if (statics)
+    {
+        const auto timeline = timelineArea.toFloat();
+        paint::drawLine (g, hintText(), paint::font (9.0f, 0.03f), theme::textFaint.brighter (0.18f),
+                         { timeline.getX() + 4.0f, timeline.getBottom() + 4.0f, juce::jmax (timeline.getWidth() - 8.0f, 0.0f), 13.0f },
+                         Justification::centredRight);
+    }
 
     if (! isDrawable (lowerArea))
         return;
 
-    const auto lower = lowerArea.toFloat();
-    paint::fillRound (g, lower, 15.0f, theme::bgInset);
-    paint::outlineRound (g, lower.reduced (0.5f), 15.0f, 0.9f, juce::Colour (0xff23242bu));
-
-    static const char* const sectionTitles[] = { "HARMONY", "VOICING & EXPRESSION", "INSTRUMENT & SPACE", "MIDI EXPORT" };
-
-    for (size_t i = 0; i < sectionPanelAreas.size(); ++i)
+    if (statics)
     {
-        const auto panel = sectionPanelAreas[i].toFloat();
+        const auto lower = lowerArea.toFloat();
+        paint::fillRound (g, lower, 15.0f, theme::bgInset);
+        paint::outlineRound (g, lower.reduced (0.5f), 15.0f, 0.9f, juce::Colour (0xff23242bu));
 
-        if (! isDrawable (sectionPanelAreas[i]))
-            continue;
+        static const char* const sectionTitles[] = { "HARMONY", "VOICING & EXPRESSION", "INSTRUMENT & SPACE", "MIDI EXPORT" };
 
-        theme::paintPanel (g, panel, 13.0f, true, false, {});
-        paint::drawLine (g, sectionTitles[i], paint::font (9.4f, 0.14f), theme::textSecondary.withAlpha (0.88f),
-                         { panel.getX() + 13.0f, panel.getY() + 9.0f, juce::jmax (panel.getWidth() - 26.0f, 0.0f), 14.0f },
-                         Justification::centredLeft);
+        for (size_t i = 0; i < sectionPanelAreas.size(); ++i)
+        {
+            const auto panel = sectionPanelAreas[i].toFloat();
+
+            if (! isDrawable (sectionPanelAreas[i]))
+                continue;
+
+            theme::paintPanel (g, panel, 13.0f, true, false, {});
+            paint::drawLine (g, sectionTitles[i], paint::font (9.4f, 0.14f), theme::textSecondary.withAlpha (0.88f),
+                             { panel.getX() + 13.0f, panel.getY() + 9.0f, juce::jmax (panel.getWidth() - 26.0f, 0.0f), 14.0f },
+                             Justification::centredLeft);
+        }
     }
 
-    drawKnobCaption (g, spiceKnob, "SPICE");
-    drawKnobCaption (g, spreadKnob, "SPREAD");
-    drawKnobCaption (g, motionKnob, "MOTION");
-    drawKnobCaption (g, feelKnob, "FEEL");
-    drawKnobCaption (g, spaceKnob, "SPACE");
+    if (live)
+    {
+        drawKnobCaption (g, spiceKnob, "SPICE");
+        drawKnobCaption (g, spreadKnob, "SPREAD");
+        drawKnobCaption (g, motionKnob, "MOTION");
+        drawKnobCaption (g, feelKnob, "FEEL");
+        drawKnobCaption (g, spaceKnob, "SPACE");
+    }
 
-    const auto preset = presetBox.getBounds().toFloat();
-    paint::drawLine (g, "ENGINE PRESET", paint::font (8.6f, 0.11f), theme::textDim,
-                     { preset.getX() + 2.0f, preset.getY() - 16.0f, preset.getWidth(), 13.0f }, Justification::centredLeft);
-    paint::drawLine (g, "24-Voice Internal Preview", paint::font (8.6f), theme::textFaint.brighter (0.15f),
-                     { preset.getX() + 2.0f, preset.getBottom() + 8.0f, preset.getWidth(), 13.0f }, Justification::centredLeft);
+    if (statics)
+    {
+        const auto preset = presetBox.getBounds().toFloat();
+        paint::drawLine (g, "ENGINE PRESET", paint::font (8.6f, 0.11f), theme::textDim,
+                         { preset.getX() + 2.0f, preset.getY() - 16.0f, preset.getWidth(), 13.0f }, Justification::centredLeft);
+        paint::drawLine (g, "24-Voice Internal Preview", paint::font (8.6f), theme::textFaint.brighter (0.15f),
+                         { preset.getX() + 2.0f, preset.getBottom() + 8.0f, preset.getWidth(), 13.0f }, Justification::centredLeft);
+    }
+}
+
+// What the backdrop depends on, and where the live drawing reaches: children there keep painting themselves.
+PaintLayerCache::Geometry VornAudioProcessorEditor::paintCacheGeometry() const
+{
+    PaintLayerCache::Geometry geometry;
+    auto& key = geometry.staticKey;
+    const auto add = [&key] (juce::Rectangle<int> r) { key.insert (key.end(), { r.getX(), r.getY(), r.getWidth(), r.getHeight() }); };
+
+    add (getLocalBounds());
+    add (headerArea);
+    add (lengthArea);
+    add (bpmSlider.getBounds());
+    add (stylePanelArea);
+
+    for (const juce::Component* control : { static_cast<const juce::Component*> (&playStyleBox), static_cast<const juce::Component*> (&arpPatternBox),
+                                            static_cast<const juce::Component*> (&bassStyleBox), static_cast<const juce::Component*> (&toplineBox),
+                                            static_cast<const juce::Component*> (&energyArcBox), static_cast<const juce::Component*> (&octaveDownButton),
+                                            static_cast<const juce::Component*> (&presetBox) })
+        add (control->getBounds());
+
+    add (timelineArea);
+    add (lowerArea);
+
+    for (const auto& panel : sectionPanelAreas)
+        add (panel);
+
+    key.push_back (headerLogo().isValid() ? 1 : 0);
+
+    auto& live = geometry.liveAreas;
+    live.push_back (readoutBoxIn (barsReadoutArea));
+    live.push_back (cpuReadoutArea.toFloat());
+    live.push_back (readoutBoxIn (octaveReadoutArea));
+    live.push_back (snapshotReadoutArea.toFloat());
+    live.push_back (timelineArea.toFloat());
+
+    for (const juce::Slider* knob : { &spiceKnob, &spreadKnob, &motionKnob, &feelKnob, &spaceKnob })
+    {
+        const auto k = knob->getBounds().toFloat();
+        live.push_back ({ k.getX() - 10.0f, k.getBottom() + 1.0f, k.getWidth() + 20.0f, 28.0f });
+    }
+
+    return geometry;
 }
 
 void VornAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
+    if (! paintCache.paintsOverChildren())
+        return;
+
+    paintCache.endPaint();
+
     if (! processorRef.updateManager.updateAvailable.load() || updateOverlay.isVisible())
         return;
 

@@ -370,7 +370,21 @@ void paintCard (juce::Graphics& g, const TimelineFrame& f, const VornAudioProces
 
 void VornAudioProcessorEditor::paintTimeline (juce::Graphics& g)
 {
-    if (timelineArea.getWidth() <= 0 || timelineArea.getHeight() <= 0)
+    paintTimelineLayers (g, PaintLayers::everything);
+}
+
+// The well is static and belongs to the backdrop; everything in it is live.
+void VornAudioProcessorEditor::paintTimelineLayers (juce::Graphics& g, PaintLayers layers)
+{
+    if (timelineArea.getWidth() <= 0 || timelineArea.getHeight() <= 0 || layers == PaintLayers::none)
+        return;
+
+    const auto well = timelineArea.toFloat();
+
+    if (layers != PaintLayers::overBackdrop)
+        theme::paintInsetWell (g, well, 14.0f, false, {});
+
+    if (layers == PaintLayers::backdrop)
         return;
 
     TimelineFrame f;
@@ -393,8 +407,6 @@ void VornAudioProcessorEditor::paintTimeline (juce::Graphics& g)
     const auto pulse = static_cast<float> (std::sin (pulseClock() * 0.012) * 0.5 + 0.5);
     f.pulsingAccent = theme::accentLight.withAlpha (pulse * 0.45f + 0.55f);
     f.pulsingHighlightAlpha = pulse * 0.14f + 0.18f;
-
-    theme::paintInsetWell (g, { f.x, f.y, f.w, f.h }, 14.0f, false, {});
 
     const juce::Graphics::ScopedSaveState savedState (g);
     juce::Path clip;

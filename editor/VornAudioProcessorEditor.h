@@ -3,6 +3,7 @@
 #include "ChordCardLayout.h"
 #include "EngineTypes.h"
 #include "MidiDragHandleComponent.h"
+#include "PaintLayerCache.h"
 #include "TimeGetTime.h"
 #include "VornUpdateOverlay.h"
 #include "ZolvaLookAndFeel.h"
@@ -59,10 +60,15 @@ public:
 
     // Painting.
     void paintTimeline (juce::Graphics&);
+    void paintLayers (juce::Graphics&, PaintLayers);
+    void paintTimelineLayers (juce::Graphics&, PaintLayers);
+    PaintLayerCache::Geometry paintCacheGeometry() const;
     static void drawLockGlyph (juce::Graphics&, juce::Rectangle<float> area, bool locked, juce::Colour colour);
     void drawKnobCaption (juce::Graphics&, const juce::Slider& knob, const juce::String& caption);
     // The millisecond clock behind the queued card's pulse; tests fix it.
     double (*pulseClock)() = &juce::Time::getMillisecondCounterHiRes;
+    // The pictures that the paint replays; tests switch it off to compare.
+    PaintLayerCache paintCache;
 
     // Menus and export.
     void showChordEditMenu (int slot, juce::Point<int> screenPosition);

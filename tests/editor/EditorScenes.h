@@ -3,7 +3,10 @@
 #include "VornAudioProcessor.h"
 #include "VornAudioProcessorEditor.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace VornTest
 {
@@ -43,5 +46,68 @@ struct EditorScene
         return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
     }
 };
+
+// The named states of the window that the snapshots show and the paint tests render.
+struct NamedScene
+{
+    const char* name;
+    std::function<void (EditorScene&)> set;
+};
+
+inline void sixteenBarsScrolled (EditorScene& scene)
+{
+    scene.processor.setLengthBars (16);
+    scene.settle();
+    scene.editor->scrollX = scene.editor->maxScroll() * 0.5f;
+    scene.editor->layoutCards();
+}
+
+inline void playingWithAnAuditionedCard (EditorScene& scene)
+{
+    scene.playAt (5.5);
+    const auto& chord = scene.editor->displayChords.back();
+    scene.processor.auditionChordIndex.store (chord.index);
+    scene.processor.auditionPlayheadBeat.store (chord.startBeat + 0.25);
+    scene.editor->hoveredCard = chord.index;
+    scene.settle();
+}
+
+inline void reordering (EditorScene& scene)
+{
+    auto& editor = *scene.editor;
+    editor.reordering = true;
+    editor.dragSource = 1;
+    editor.dropIndex = static_cast<int> (editor.cards.size()) - 1;
+    editor.dragX = editor.cards.back().bounds.getX() - 20.0f;
+}
+
+inline void takePresent (EditorScene& scene)
+{
+    {
+        const std::lock_guard<std::mutex> lock (scene.processor.engineMutex);
+        scene.processor.take = scene.processor.phraseNotes;
+    }
+
+    scene.processor.takeLengthBeats.store (scene.processor.loopBeats());
+    scene.processor.hasTake.store (true);
+    scene.settle();
+}
+
+inline void updateAvailable (EditorScene& scene)
+{
+    scene.processor.updateManager.updateAvailable.store (true);
+    scene.settle();
+}
+
+inline const std::vector<NamedScene>& namedScenes()
+{
+    static const std::vector<NamedScene> scenes { { "default", [] (EditorScene&) {} },
+                                                  { "sixteen-bars-scrolled", sixteenBarsScrolled },
+                                                  { "playing-auditioned", playingWithAnAuditionedCard },
+                                                  { "reordering", reordering },
+                                                  { "take-present", takePresent },
+                                                  { "update-available", updateAvailable } };
+    return scenes;
+}
 
 } // namespace VornTest

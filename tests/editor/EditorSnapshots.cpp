@@ -2,64 +2,10 @@
 // window can be looked at without a display: vorn_editor_snapshots <output folder>.
 #include "EditorScenes.h"
 
-#include <functional>
 #include <iostream>
 
 namespace
 {
-using VornTest::EditorScene;
-
-struct NamedState
-{
-    const char* name;
-    std::function<void (EditorScene&)> set;
-};
-
-void sixteenBarsScrolled (EditorScene& scene)
-{
-    scene.processor.setLengthBars (16);
-    scene.settle();
-    scene.editor->scrollX = scene.editor->maxScroll() * 0.5f;
-    scene.editor->layoutCards();
-}
-
-void playingWithAnAuditionedCard (EditorScene& scene)
-{
-    scene.playAt (5.5);
-    const auto& chord = scene.editor->displayChords.back();
-    scene.processor.auditionChordIndex.store (chord.index);
-    scene.processor.auditionPlayheadBeat.store (chord.startBeat + 0.25);
-    scene.editor->hoveredCard = chord.index;
-    scene.settle();
-}
-
-void reordering (EditorScene& scene)
-{
-    auto& editor = *scene.editor;
-    editor.reordering = true;
-    editor.dragSource = 1;
-    editor.dropIndex = static_cast<int> (editor.cards.size()) - 1;
-    editor.dragX = editor.cards.back().bounds.getX() - 20.0f;
-}
-
-void takePresent (EditorScene& scene)
-{
-    {
-        const std::lock_guard<std::mutex> lock (scene.processor.engineMutex);
-        scene.processor.take = scene.processor.phraseNotes;
-    }
-
-    scene.processor.takeLengthBeats.store (scene.processor.loopBeats());
-    scene.processor.hasTake.store (true);
-    scene.settle();
-}
-
-void updateAvailable (EditorScene& scene)
-{
-    scene.processor.updateManager.updateAvailable.store (true);
-    scene.settle();
-}
-
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -85,16 +31,9 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    const NamedState states[] = { { "default", [] (EditorScene&) {} },
-                                  { "sixteen-bars-scrolled", sixteenBarsScrolled },
-                                  { "playing-auditioned", playingWithAnAuditionedCard },
-                                  { "reordering", reordering },
-                                  { "take-present", takePresent },
-                                  { "update-available", updateAvailable } };
-
-    for (const auto& state : states)
+    for (const auto& state : VornTest::namedScenes())
     {
-        EditorScene scene;
+        VornTest::EditorScene scene;
         state.set (scene);
 
         for (const int scale : { 1, 2 })
