@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace juce
@@ -23,17 +22,6 @@ inline void PrintTo (const Rectangle<int>& r, std::ostream* out) { *out << r.toS
 
 namespace VornEditorTest
 {
-
-// Settings files and caches land in a folder of the run's own, never in the user's home.
-inline const bool hermeticHome = []
-{
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("vorn-editor-tests-" + juce::String (juce::Time::currentTimeMillis()));
-    home.getChildFile (".config").createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    return true;
-}();
 
 // Runs the message loop until the condition holds or the time is up; tells whether it holds.
 template <typename Condition>

@@ -1,5 +1,5 @@
 // The settings menu and the update overlay in a real window on an X display (xvfb-run), driven by xdotool.
-#include "StandInDesktop.h"
+#include "StandInCommand.h"
 #include "VornAudioProcessor.h"
 #include "VornAudioProcessorEditor.h"
 #include "WindowTestSupport.h"
@@ -13,7 +13,7 @@ using VornTest::pumpFor;
 using VornTest::pumpUntil;
 using VornTest::xdotool;
 
-const auto& desktop = VornTest::standInDesktop();
+const auto& opener = VornTest::standInOpener();
 
 juce::Component* findMenuRow (juce::Component& parent, const juce::String& text)
 {
@@ -47,7 +47,7 @@ protected:
             GTEST_SKIP() << "needs an X display: run under xvfb-run";
 
         zolva::UpdateManager::stateFile().replaceWithText (R"({"auto_check_updates":false})");
-        desktop.forget();
+        opener.forget();
         processor = std::make_unique<VornAudioProcessor>();
         editor = std::make_unique<VornAudioProcessorEditor> (*processor);
         editor->setTopLeftPosition (40, 40);
@@ -110,7 +110,7 @@ TEST_F (SettingsMenuWindow, ADismissedMenuDoesNothing)
     EXPECT_FALSE (editor->updateOverlay.isVisible());
     EXPECT_FALSE (processor->updateManager.autoCheckUpdates.load());
     EXPECT_EQ (editor->fileChooser, nullptr);
-    EXPECT_TRUE (desktop.opened (1, 200).isEmpty());
+    EXPECT_TRUE (opener.received (1, 200).isEmpty());
 }
 
 TEST_F (SettingsMenuWindow, AnEditorClosedWhileTheMenuIsOpen)
@@ -123,7 +123,7 @@ TEST_F (SettingsMenuWindow, AnEditorClosedWhileTheMenuIsOpen)
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()); // the menu went with its editor
     pumpFor (50);
     EXPECT_FALSE (processor->updateManager.autoCheckUpdates.load());
-    EXPECT_TRUE (desktop.opened (1, 200).isEmpty());
+    EXPECT_TRUE (opener.received (1, 200).isEmpty());
 }
 
 TEST_F (SettingsMenuWindow, KeysGoToTheOverlayNotTheEditorWhileItShows)

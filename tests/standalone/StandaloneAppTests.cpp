@@ -1,6 +1,7 @@
 // The standalone application object run inside the test process, where its hook, its look-and-feel
 // and its processor can be reached: the same initialise and shutdown that the program runs.
 #include "AudioSettingsHook.h"
+#include "TestHome.h"
 #include "WindowManagerAtoms.h"
 #include "VornAudioProcessor.h"
 #include "VornStandaloneApp.h"
@@ -24,22 +25,13 @@ namespace
 {
 using Vorn::openAudioSettingsHook;
 
-// HOME and the config folder in a folder of the test's own, so no test touches the user's settings.
+// Each test starts from no settings file at all.
 class StandaloneApp : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        home = juce::File::createTempFile ("vorn-standalone-home");
-        ASSERT_TRUE (home.createDirectory());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        setenv ("JACK_NO_START_SERVER", "1", 1);
-    }
+    void SetUp() override { setenv ("JACK_NO_START_SERVER", "1", 1); }
 
-    void TearDown() override { home.deleteRecursively(); }
-
-    juce::File settingsFile() const { return home.getChildFile (".config/Zolva/Vorn/Vorn.settings"); }
+    juce::File settingsFile() const { return home.folder.getChildFile (".config/Zolva/Vorn/Vorn.settings"); }
 
     static void runMessageLoopFor (int milliseconds)
     {
@@ -65,7 +57,7 @@ protected:
         runMessageLoopFor (100);
     }
 
-    juce::File home;
+    VornTest::FreshHome home;
 };
 
 TEST_F (StandaloneApp, AudioSettingsHookIsSetOnlyWhileTheApplicationRuns)

@@ -1,14 +1,14 @@
 #pragma once
 
-// Shared pieces of the update tests: a private home folder, the loopback server and message pumping.
+// Shared pieces of the update tests: the loopback server and message pumping.
 
+#include "TestHome.h"
 #include "UpdateManager.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 namespace juce::detail
@@ -27,22 +27,6 @@ inline juce::File freshTemporaryFolder (const juce::String& prefix)
     folder.createDirectory();
     return folder;
 }
-
-// HOME and XDG_CONFIG_HOME in a fresh folder for as long as it lives, so the state file and the
-// Updates folder are the test's own.
-class TemporaryHome
-{
-public:
-    TemporaryHome() : folder (freshTemporaryFolder ("vorn-update-home"))
-    {
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome() { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
 
 // The loopback server (UpdateTestServer.py), serving the files written into its folder.
 class LoopbackServer
