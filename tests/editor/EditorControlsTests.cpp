@@ -278,7 +278,7 @@ TEST_F (EditorControls, OpeningAndClosingTheEditorChangesNothingInTheProcessor)
     const auto notesBefore = processor.copyPhraseNotes();
 
     makeEditor();
-    pump (100);
+    pumpFor (100);
 
     EXPECT_EQ (savedState (processor), stateBefore);
     EXPECT_EQ (processor.snapshotCount(), snapshotsBefore);

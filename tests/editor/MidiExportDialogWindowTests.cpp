@@ -18,9 +18,7 @@ struct ExportDialog : ::testing::Test
     {
         emptyExportFolders();
         usePerformance (processor);
-        editor.setTopLeftPosition (0, 0);
-        editor.addToDesktop (0);
-        editor.setVisible (true);
+        showInWindow (editor, { 0, 0 });
         pumpFor (100);
     }
 

@@ -50,16 +50,9 @@ protected:
         opener.forget();
         processor = std::make_unique<VornAudioProcessor>();
         editor = std::make_unique<VornAudioProcessorEditor> (*processor);
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        // Open menus close when the application loses the keyboard focus; without a window manager nothing
-        // gives it to the window.
-        editor->toFront (true);
-        pumpUntil ([&] {
-            editor->grabKeyboardFocus();
-            return juce::Process::isForegroundProcess() && editor->hasKeyboardFocus (true);
-        }, 3000);
+        VornTest::showInWindow (*editor, { 40, 40 });
+        VornTest::waitForForeground();
+        VornTest::waitForKeyboardFocus (*editor);
         pumpFor (300); // the server's focus events settle, or a late one hands the focus back to the editor
     }
 

@@ -1,7 +1,7 @@
 // The timeline and its chord menu in a real window on an X display (xvfb-run), driven by real pointer
 // events from xdotool.
 #include "TimelineTestRig.h"
-#include "X11TestWindow.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -104,13 +104,8 @@ protected:
             window = container.get();
         }
 
-        window->setTopLeftPosition (40, 40);
-        window->addToDesktop (0);
-        window->setVisible (true);
-        // Open menus close when the application loses the keyboard focus; without a window manager
-        // nothing gives it to the window.
-        window->toFront (true);
-        pumpUntil ([] { return juce::Process::isForegroundProcess(); });
+        VornTest::showInWindow (*window, { 40, 40 });
+        VornTest::waitForForeground();
         pumpFor (50);
     }
 

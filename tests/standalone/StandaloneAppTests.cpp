@@ -2,9 +2,9 @@
 // and its processor can be reached: the same initialise and shutdown that the program runs.
 #include "AudioSettingsHook.h"
 #include "TestHome.h"
-#include "WindowManagerAtoms.h"
 #include "VornAudioProcessor.h"
 #include "VornStandaloneApp.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,6 @@
 #include <sys/wait.h>
 
 extern char** environ;
-
-namespace juce::detail
-{
-// JUCE's own step of its message loop, which the test pumps by hand (no modal loops in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -32,14 +26,6 @@ protected:
     void SetUp() override { setenv ("JACK_NO_START_SERVER", "1", 1); }
 
     juce::File settingsFile() const { return home.folder.getChildFile (".config/Zolva/Vorn/Vorn.settings"); }
-
-    static void runMessageLoopFor (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
 
     static juce::Component* findTopLevelNamed (const juce::String& name)
     {
@@ -54,7 +40,7 @@ protected:
     static void closeModalDialogs()
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        runMessageLoopFor (100);
+        VornTest::pumpFor (100);
     }
 
     VornTest::FreshHome home;
@@ -71,7 +57,7 @@ TEST_F (StandaloneApp, AudioSettingsHookIsSetOnlyWhileTheApplicationRuns)
     const auto lateCopy = openAudioSettingsHook;
 
     openAudioSettingsHook();
-    runMessageLoopFor (200);
+    VornTest::pumpFor (200);
     EXPECT_NE (findTopLevelNamed (dialogTitle), nullptr);
     closeModalDialogs();
     ASSERT_EQ (findTopLevelNamed (dialogTitle), nullptr);
@@ -81,7 +67,7 @@ TEST_F (StandaloneApp, AudioSettingsHookIsSetOnlyWhileTheApplicationRuns)
 
     // A caller that kept the hook past shutdown finds no holder and opens nothing.
     lateCopy();
-    runMessageLoopFor (200);
+    VornTest::pumpFor (200);
     EXPECT_EQ (findTopLevelNamed (dialogTitle), nullptr);
 }
 
@@ -178,7 +164,7 @@ TEST_F (StandaloneApp, PlaysThroughAJackServer)
     auto& processor = dynamic_cast<Vorn::VornAudioProcessor&> (*window->getAudioProcessor());
     processor.setPlaying (true);
     for (int waited = 0; waited < 5000 && processor.playheadBeat.load() < 1.0; waited += 50)
-        runMessageLoopFor (50);
+        VornTest::pumpFor (50);
 
     EXPECT_GE (processor.playheadBeat.load(), 1.0);
     app.shutdown();

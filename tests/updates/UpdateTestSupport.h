@@ -2,19 +2,13 @@
 
 // Shared pieces of the update tests: the loopback server and message pumping.
 
+#include "MessageLoop.h"
 #include "TestHome.h"
 #include "UpdateManager.h"
-
-#include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace vorn_update_tests
 {
@@ -79,20 +73,10 @@ inline zolva::UpdateEndpoints endpointsServing (const LoopbackServer& server, co
     return { server.url ("/file/" + manifestName), server.url ("/"), server.url ("/file/" + defaultInstallerName) };
 }
 
+// Loopback transfers and checks get a longer time than window events.
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return true;
+    return VornTest::pumpUntil (done, timeoutMs);
 }
 
 inline juce::MemoryBlock patternBytes (size_t size)
