@@ -1,4 +1,5 @@
 // The settings menu and the update overlay in a real window on an X display (xvfb-run), driven by xdotool.
+#include "MenuTestSupport.h"
 #include "StandInCommand.h"
 #include "VornAudioProcessor.h"
 #include "VornAudioProcessorEditor.h"
@@ -9,34 +10,12 @@
 namespace
 {
 using namespace Vorn;
+using VornTest::findMenuRow;
 using VornTest::pumpFor;
 using VornTest::pumpUntil;
 using VornTest::xdotool;
 
 const auto& opener = VornTest::standInOpener();
-
-juce::Component* findMenuRow (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-            return child;
-
-        if (auto* found = findMenuRow (*child, text))
-            return found;
-    }
-
-    return nullptr;
-}
-
-juce::Component* openMenuWindow (juce::Component& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (child->isVisible() && child->getName() == "menu")
-            return child;
-
-    return nullptr;
-}
 
 class SettingsMenuWindow : public ::testing::Test
 {
@@ -68,7 +47,7 @@ protected:
     {
         editor->showSettingsMenu();
         juce::Component* menu = nullptr;
-        pumpUntil ([&] { return (menu = openMenuWindow (*editor)) != nullptr; }, 3000);
+        pumpUntil ([&] { return (menu = VornTest::findMenuWindow (*editor)) != nullptr; }, 3000);
         pumpFor (100);
         return menu;
     }
@@ -89,7 +68,7 @@ TEST_F (SettingsMenuWindow, ClickingARowRunsItsAction)
     pumpFor (100);
     ASSERT_TRUE (xdotool ({ "click", "1" }));
     EXPECT_TRUE (pumpUntil ([&] { return processor->updateManager.autoCheckUpdates.load(); }, 3000));
-    EXPECT_EQ (openMenuWindow (*editor), nullptr);
+    EXPECT_EQ (VornTest::findMenuWindow (*editor), nullptr);
 }
 
 TEST_F (SettingsMenuWindow, ADismissedMenuDoesNothing)
@@ -97,7 +76,7 @@ TEST_F (SettingsMenuWindow, ADismissedMenuDoesNothing)
     ASSERT_NE (showMenu(), nullptr);
 
     ASSERT_TRUE (xdotool ({ "key", "Escape" }));
-    EXPECT_TRUE (pumpUntil ([&] { return openMenuWindow (*editor) == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return VornTest::findMenuWindow (*editor) == nullptr; }, 3000));
     pumpFor (100);
 
     EXPECT_FALSE (editor->updateOverlay.isVisible());

@@ -1,5 +1,6 @@
 // The timeline and its chord menu in a real window on an X display (xvfb-run), driven by real pointer
 // events from xdotool.
+#include "MenuTestSupport.h"
 #include "TimelineTestRig.h"
 #include "WindowTestSupport.h"
 
@@ -8,6 +9,10 @@
 namespace
 {
 using VornTest::bodyOf;
+using VornTest::countMenuWindows;
+using VornTest::findMenuRow;
+using VornTest::findMenuWindow;
+using VornTest::findRowInAnyMenu;
 using VornTest::pumpFor;
 using VornTest::pumpUntil;
 using VornTest::TimelineRig;
@@ -21,50 +26,6 @@ std::vector<int> rootsOf (Vorn::VornAudioProcessor& processor)
         roots.push_back (chord.spec.root);
 
     return roots;
-}
-
-juce::Component* findMenuWindow (juce::Component& parent, int skip = 0)
-{
-    for (auto i = parent.getNumChildComponents(); --i >= 0;)
-        if (auto* child = parent.getChildComponent (i); child->isVisible() && child->getName() == "menu" && skip-- == 0)
-            return child;
-
-    return nullptr;
-}
-
-int countMenuWindows (juce::Component& parent)
-{
-    int count = 0;
-
-    for (auto* child : parent.getChildren())
-        count += child->isVisible() && child->getName() == "menu" ? 1 : 0;
-
-    return count;
-}
-
-// The row of an open menu whose text is `text`, found through the rows' accessibility titles.
-juce::Component* findMenuRow (juce::Component& menuWindow, const juce::String& text)
-{
-    for (auto* child : menuWindow.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-            return child;
-
-        if (auto* found = findMenuRow (*child, text))
-            return found;
-    }
-
-    return nullptr;
-}
-
-juce::Component* findRowInAnyMenu (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-        if (child->isVisible() && child->getName() == "menu")
-            if (auto* row = findMenuRow (*child, text))
-                return row;
-
-    return nullptr;
 }
 
 class TimelineWindow : public ::testing::Test

@@ -1,4 +1,5 @@
 // Popup menus in real windows: run under an X display (xvfb-run).
+#include "MenuTestSupport.h"
 #include "WindowTestSupport.h"
 #include "ZolvaLookAndFeel.h"
 #include "ZolvaPopupMenu.h"
@@ -12,6 +13,7 @@ namespace
 using Vorn::theme::showZolvaPopupMenu;
 using Vorn::theme::ZolvaLookAndFeel;
 
+using VornTest::findMenuWindow;
 using VornTest::pumpFor;
 using VornTest::pumpUntil;
 
@@ -63,15 +65,6 @@ juce::PopupMenu menuOf (int items)
         menu.addItem (i, "Item " + juce::String (i));
 
     return menu;
-}
-
-juce::Component* findMenuWindow (juce::Component& parent)
-{
-    for (auto i = parent.getNumChildComponents(); --i >= 0;)
-        if (auto* child = parent.getChildComponent (i); child->isVisible() && child->getName() == "menu")
-            return child;
-
-    return nullptr;
 }
 
 class PopupMenuWindows : public ::testing::Test
