@@ -7,31 +7,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace
 {
-struct PrivateHome
-{
-    PrivateHome()
-    {
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        zolva::UpdateManager::stateFile().replaceWithText (
-            R"({"auto_check_updates": true, "latest_version": "1.1.0", "latest_build": 40, "release_notes": "n", )"
-            R"("download_url": "https://zolva-audio.example", "direct_installer_url": "", "direct_installer_sha512": ""})");
-    }
-
-    ~PrivateHome() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("vorn-update-benchmark-" + juce::Uuid().toDashedString());
-};
-
 void managerLifetime (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    PrivateHome home;
+    // The benchmark's home is its own (tests/support/TestHome.cpp).
+    zolva::UpdateManager::stateFile().replaceWithText (
+        R"({"auto_check_updates": true, "latest_version": "1.1.0", "latest_build": 40, "release_notes": "n", )"
+        R"("download_url": "https://zolva-audio.example", "direct_installer_url": "", "direct_installer_sha512": ""})");
 
     for (auto _ : state)
     {

@@ -2,7 +2,7 @@
 // in 14 menus), building and showing it, and a mouse move over the cards.
 #include "ChordEditMenu.h"
 #include "TimelineTestRig.h"
-#include "X11TestWindow.h"
+#include "WindowTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,9 +34,7 @@ void BM_BuildAndShowChordMenu (benchmark::State& state)
 
     VornTest::TimelineRig rig (VornTest::wholeBars (8));
     auto& editor = *rig.editor;
-    editor.setTopLeftPosition (40, 40);
-    editor.addToDesktop (0);
-    editor.setVisible (true);
+    VornTest::showInWindow (editor, { 40, 40 });
     VornTest::pumpFor (100);
     const auto at = editor.localPointToGlobal (VornTest::bodyOf (rig.card (3))).roundToInt();
     int slot = 3;

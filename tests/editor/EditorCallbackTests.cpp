@@ -14,13 +14,13 @@ namespace
 void click (juce::Button& button)
 {
     button.triggerClick();
-    pump (30);
+    pumpFor (30);
 }
 
 void select (juce::ComboBox& box, int id)
 {
     box.setSelectedId (id);
-    pump (30);
+    pumpFor (30);
 }
 
 void turn (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
@@ -177,7 +177,7 @@ TEST_P (EditorCallbacks, EachControlDoesItsOperationAndFollowUp)
     editor->addAndMakeVisible (focusHolder);
     focusHolder.grabKeyboardFocus();
     ASSERT_TRUE (pumpUntil ([&focusHolder] { return focusHolder.hasKeyboardFocus (false); }));
-    pump (30);
+    pumpFor (30);
     ASSERT_TRUE (focusHolder.hasKeyboardFocus (false));
 
     c.drive (*editor);

@@ -1,9 +1,11 @@
 #include "EditorTestSupport.h"
+#include "TestHome.h"
 
 #include "ChordVocabulary.h"
 #include "PreviewSynth.h"
 #include "ThemePalette.h"
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -288,7 +290,7 @@ TEST_F (EditorControls, OpeningAndClosingTheEditorChangesNothingInTheProcessor)
     const auto notesBefore = processor.copyPhraseNotes();
 
     makeEditor();
-    pump (100);
+    pumpFor (100);
 
     EXPECT_EQ (savedState (processor), stateBefore);
     EXPECT_EQ (processor.snapshotCount(), snapshotsBefore);
@@ -306,7 +308,9 @@ TEST_F (EditorControls, OpeningAndClosingTheEditorChangesNothingInTheProcessor)
 
 TEST (EditorTestSupport, RunsWithAHomeOfItsOwn)
 {
-    ASSERT_TRUE (hermeticHome);
-    EXPECT_TRUE (juce::String (std::getenv ("HOME")).contains ("vorn-editor-tests"));
-    EXPECT_TRUE (juce::String (std::getenv ("XDG_CONFIG_HOME")).contains ("vorn-editor-tests"));
+    const auto root = VornTest::testRoot();
+    ASSERT_TRUE (root.isDirectory());
+    EXPECT_TRUE (juce::File (std::getenv ("HOME")).isAChildOf (root));
+    EXPECT_TRUE (juce::File (std::getenv ("XDG_CONFIG_HOME")).isAChildOf (root));
+    EXPECT_TRUE (juce::File::getSpecialLocation (juce::File::tempDirectory).isAChildOf (root));
 }

@@ -24,7 +24,7 @@ protected:
         // No key or button may stay down for the next test.
         xdotool ("keyup a s d");
         xdotool ("mouseup 1");
-        pump (30);
+        pumpFor (30);
         EditorFixture::TearDown();
     }
 
@@ -52,7 +52,7 @@ TEST_F (EditorWindow, HeldKeysTakeOverHandBackAndStopTheAudition)
     EXPECT_EQ (editor->heldKeySlot, 0);
 
     // Still held after some ticks of the timer: the real key state is down.
-    pump (150);
+    pumpFor (150);
     EXPECT_EQ (processor.auditionChordIndex.load(), 0);
 
     ASSERT_TRUE (key ("keydown", "s"));
@@ -76,7 +76,7 @@ TEST_F (EditorWindow, ReleasingTheFirstOfTwoHeldKeysKeepsTheSecondSounding)
     ASSERT_TRUE (auditionBecomes (2));
 
     ASSERT_TRUE (key ("keyup", "a"));
-    pump (150);
+    pumpFor (150);
     EXPECT_EQ (processor.auditionChordIndex.load(), 2);
 
     ASSERT_TRUE (key ("keyup", "d"));
@@ -90,7 +90,7 @@ TEST_F (EditorWindow, SpaceFromTheKeyboardStartsAndStopsPlayback)
     EXPECT_TRUE (editor->playButton.getToggleState());
 
     ASSERT_TRUE (key ("key", "shift+space"));
-    pump (100);
+    pumpFor (100);
     EXPECT_TRUE (processor.playing.load());
 
     ASSERT_TRUE (key ("key", "space"));
@@ -108,13 +108,13 @@ TEST_F (EditorWindow, ASpiceDragRegeneratesOnceAtItsEndOnlyWhenTheValueMoved)
     // Up and back to where it began: the value moves during the drag but ends where it started.
     ASSERT_TRUE (moveTo (knob, centre));
     ASSERT_TRUE (xdotool ("mousedown 1"));
-    pump (30);
+    pumpFor (30);
     EXPECT_FLOAT_EQ (editor->spiceAtDragStart, (float) startValue);
 
     for (int dy : { -10, -20, -30, -20, -10, 0 })
     {
         ASSERT_TRUE (moveTo (knob, centre.translated (0, dy)));
-        pump (30);
+        pumpFor (30);
 
         if (dy == -30)
         {
@@ -125,19 +125,19 @@ TEST_F (EditorWindow, ASpiceDragRegeneratesOnceAtItsEndOnlyWhenTheValueMoved)
     }
 
     ASSERT_TRUE (xdotool ("mouseup 1"));
-    pump (60);
+    pumpFor (60);
     EXPECT_DOUBLE_EQ (knob.getValue(), startValue);
     EXPECT_EQ (processor.snapshotCount(), snapshotsBefore);
     EXPECT_TRUE (editor->hasKeyboardFocus (false));
 
     // Up by a visible amount: one regeneration, at the release.
     ASSERT_TRUE (xdotool ("mousedown 1"));
-    pump (30);
+    pumpFor (30);
 
     for (int dy : { -10, -20, -30 })
     {
         ASSERT_TRUE (moveTo (knob, centre.translated (0, dy)));
-        pump (30);
+        pumpFor (30);
         EXPECT_EQ (processor.snapshotCount(), snapshotsBefore);
     }
 
@@ -146,7 +146,7 @@ TEST_F (EditorWindow, ASpiceDragRegeneratesOnceAtItsEndOnlyWhenTheValueMoved)
     EXPECT_FLOAT_EQ (processor.spice.load(), (float) draggedTo);
 
     ASSERT_TRUE (xdotool ("mouseup 1"));
-    pump (60);
+    pumpFor (60);
     EXPECT_EQ (processor.snapshotCount(), snapshotsBefore + 1);
     EXPECT_FLOAT_EQ (editor->spiceAtDragStart, (float) draggedTo);
     EXPECT_EQ (editor->displayChords, processor.copyProgression());
@@ -162,7 +162,7 @@ TEST_F (EditorWindow, TheTempoSliderIsNotMovedWhileItIsPressed)
     ASSERT_TRUE (pumpUntil ([&slider] { return slider.isMouseButtonDown(); }));
 
     processor.bpm = 150.0;
-    pump (150);
+    pumpFor (150);
     EXPECT_DOUBLE_EQ (slider.getValue(), 92.0);
 
     ASSERT_TRUE (xdotool ("mouseup 1"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestHome.h"
 #include "VornAudioProcessor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,44 +14,22 @@
 namespace VornTest
 {
 
-// HOME, XDG_CONFIG_HOME and TMPDIR in a fresh folder for the whole run, with an empty desktop, so
-// exports and drag files land where the test looks and nowhere else.
-class SandboxHome : public ::testing::Environment
+// Exports land on the desktop of the program's own home (TestHome.cpp), drags in its temporary folder.
+inline juce::File desktopFolder() { return homeFolder().getChildFile ("Desktop"); }
+inline juce::File temporaryFolder() { return testRoot().getChildFile ("tmp"); }
+inline juce::File dragFolder() { return temporaryFolder().getChildFile ("VORN"); }
+
+inline void useTemporaryFolder (const juce::File& folder) { setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1); }
+
+// An empty desktop and drag folder for the next test.
+inline void emptyExportFolders()
 {
-public:
-    void SetUp() override
-    {
-        root = juce::File::createTempFile ("vorn-export-test");
-        ASSERT_TRUE (root.createDirectory());
-        setenv ("HOME", home().getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_DESKTOP_DIR");
-        useTemporaryFolder (temporaryFolder());
-        ASSERT_TRUE (desktop().createDirectory());
-        ASSERT_TRUE (temporaryFolder().createDirectory());
-    }
+    desktopFolder().createDirectory();
 
-    void TearDown() override { root.deleteRecursively(); }
-
-    static juce::File home() { return root.getChildFile ("home"); }
-    static juce::File desktop() { return home().getChildFile ("Desktop"); }
-    static juce::File temporaryFolder() { return root.getChildFile ("tmp"); }
-    static juce::File dragFolder() { return temporaryFolder().getChildFile ("VORN"); }
-
-    static void useTemporaryFolder (const juce::File& folder)
-    {
-        setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    static void emptyFolders()
-    {
-        for (const auto& folder : { desktop(), dragFolder() })
-            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
-                file.deleteFile();
-    }
-
-    static inline juce::File root;
-};
+    for (const auto& folder : { desktopFolder(), dragFolder() })
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            file.deleteFile();
+}
 
 inline Vorn::PhraseNote note (int pitch, int velocity, double start, double length, int lane)
 {

@@ -10,7 +10,6 @@ using namespace VornTest;
 
 namespace
 {
-[[maybe_unused]] auto* const sandbox = ::testing::AddGlobalTestEnvironment (new SandboxHome());
 
 juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> pressedAt, juce::Point<float> position)
 {
@@ -26,7 +25,7 @@ struct DragHandle : ::testing::Test
 {
     DragHandle()
     {
-        SandboxHome::emptyFolders();
+        emptyExportFolders();
         usePerformance (processor);
     }
 
@@ -131,7 +130,7 @@ TEST_F (DragHandle, EachLaneDragsItsOwnFileOfThePerformanceOrTheTake)
         moveBy (6, 0);
 
         ASSERT_EQ (draggedFiles.size(), 1u) << c.name;
-        EXPECT_EQ (draggedFiles[0], SandboxHome::dragFolder().getChildFile (c.name));
+        EXPECT_EQ (draggedFiles[0], dragFolder().getChildFile (c.name));
 
         const auto contents = readMidiFile (draggedFiles[0]);
         ASSERT_TRUE (contents.readable) << c.name;
@@ -144,15 +143,15 @@ TEST_F (DragHandle, EachLaneDragsItsOwnFileOfThePerformanceOrTheTake)
 TEST_F (DragHandle, NoDragStartsWhenTheFileCannotBeWritten)
 {
     // A temporary folder that is a plain file: the VORN folder cannot be made inside it.
-    const auto blocked = SandboxHome::root.getChildFile ("plain-file");
+    const auto blocked = testRoot().getChildFile ("plain-file");
     ASSERT_TRUE (blocked.replaceWithText ("x"));
-    SandboxHome::useTemporaryFolder (blocked);
+    useTemporaryFolder (blocked);
 
     useHandle (laneChords);
     press();
     moveBy (10, 0);
 
-    SandboxHome::useTemporaryFolder (SandboxHome::temporaryFolder());
+    useTemporaryFolder (temporaryFolder());
     EXPECT_TRUE (draggedFiles.empty());
     EXPECT_FALSE (handle->dragging);
 }

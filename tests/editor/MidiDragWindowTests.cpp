@@ -10,7 +10,6 @@ using namespace VornTest;
 
 namespace
 {
-[[maybe_unused]] auto* const sandbox = ::testing::AddGlobalTestEnvironment (new SandboxHome());
 
 // Our own XDND drop target, a separate program on its own X connection.
 class DropTarget
@@ -60,7 +59,7 @@ public:
     }
 
 private:
-    juce::File report { SandboxHome::root.getChildFile ("drop-report.txt") };
+    juce::File report { testRoot().getChildFile ("drop-report.txt") };
     juce::ChildProcess process;
     bool started = false;
 };
@@ -69,7 +68,7 @@ struct RealDrag : ::testing::Test
 {
     RealDrag()
     {
-        SandboxHome::emptyFolders();
+        emptyExportFolders();
         usePerformance (processor);
     }
 
@@ -116,7 +115,7 @@ TEST_F (RealDrag, TheDropTargetReceivesTheWrittenLaneFile)
     dragOnto (handle, target, targetArea.getCentre());
 
     const auto paths = target.waitForDroppedPaths();
-    const auto expected = SandboxHome::dragFolder().getChildFile ("VORN_Chords_92bpm_8bars.mid");
+    const auto expected = dragFolder().getChildFile ("VORN_Chords_92bpm_8bars.mid");
     ASSERT_EQ (paths, juce::StringArray (expected.getFullPathName()));
 
     const auto contents = readMidiFile (juce::File (paths[0]));
@@ -136,7 +135,7 @@ TEST_F (RealDrag, TheMainHandleDropsTheTake)
     dragOnto (handle, target, targetArea.getCentre() + juce::Point<int> (30, 20));
 
     const auto paths = target.waitForDroppedPaths();
-    const auto expected = SandboxHome::dragFolder().getChildFile ("VORN_All_92bpm_4bars.mid");
+    const auto expected = dragFolder().getChildFile ("VORN_All_92bpm_4bars.mid");
     ASSERT_EQ (paths, juce::StringArray (expected.getFullPathName()));
     EXPECT_EQ (readMidiFile (expected).notes, takeWritten);
 }

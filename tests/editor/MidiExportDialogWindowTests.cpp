@@ -10,18 +10,15 @@ using namespace VornTest;
 
 namespace
 {
-[[maybe_unused]] auto* const sandbox = ::testing::AddGlobalTestEnvironment (new SandboxHome());
 
 // The editor in a real window, and the export dialog it opens.
 struct ExportDialog : ::testing::Test
 {
     ExportDialog()
     {
-        SandboxHome::emptyFolders();
+        emptyExportFolders();
         usePerformance (processor);
-        editor.setTopLeftPosition (0, 0);
-        editor.addToDesktop (0);
-        editor.setVisible (true);
+        showInWindow (editor, { 0, 0 });
         pumpFor (100);
     }
 
@@ -71,7 +68,7 @@ TEST_F (ExportDialog, OpensWithTheProposedFileAndCancelsWritingNothing)
 
         auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
         ASSERT_NE (browser, nullptr);
-        EXPECT_EQ (browser->getSelectedFile (0), SandboxHome::desktop().getChildFile ("VORN_92bpm.mid"));
+        EXPECT_EQ (browser->getSelectedFile (0), desktopFolder().getChildFile ("VORN_92bpm.mid"));
 
         auto* cancel = findButton (*dialog, "Cancel");
         ASSERT_NE (cancel, nullptr);
@@ -80,7 +77,7 @@ TEST_F (ExportDialog, OpensWithTheProposedFileAndCancelsWritingNothing)
     }
 
     pumpFor (100);
-    EXPECT_TRUE (SandboxHome::desktop().findChildFiles (juce::File::findFiles, true).isEmpty());
+    EXPECT_TRUE (desktopFolder().findChildFiles (juce::File::findFiles, true).isEmpty());
 }
 
 TEST_F (ExportDialog, SavingUsesTheTakeFlagCapturedWhenItOpened)
@@ -99,7 +96,7 @@ TEST_F (ExportDialog, SavingUsesTheTakeFlagCapturedWhenItOpened)
     ASSERT_TRUE (clickAt (save->getScreenBounds().getCentre()));
 
     // The (now empty) take's one bar, not the eight bars of the performance.
-    const auto written = SandboxHome::desktop().getChildFile ("VORN_Rec_92bpm.mid");
+    const auto written = desktopFolder().getChildFile ("VORN_Rec_92bpm.mid");
     ASSERT_TRUE (pumpUntil ([&] { return written.existsAsFile() && dialogClosed(); }, 3000));
     const auto contents = readMidiFile (written);
     ASSERT_TRUE (contents.readable);
@@ -112,7 +109,7 @@ TEST_F (ExportDialog, SavingOverAnExistingFileAsksFirst)
     if (juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "the helper program's dialog cannot be driven from here";
 
-    const auto existing = SandboxHome::desktop().getChildFile ("VORN_92bpm.mid");
+    const auto existing = desktopFolder().getChildFile ("VORN_92bpm.mid");
     ASSERT_TRUE (existing.replaceWithText ("earlier export"));
 
     auto* dialog = openDialog();

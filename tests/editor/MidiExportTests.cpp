@@ -9,19 +9,18 @@ using namespace VornTest;
 
 namespace
 {
-[[maybe_unused]] auto* const sandbox = ::testing::AddGlobalTestEnvironment (new SandboxHome());
 
 struct MidiExport : ::testing::Test
 {
     MidiExport()
     {
-        SandboxHome::emptyFolders();
+        emptyExportFolders();
         usePerformance (processor);
     }
 
     juce::Array<juce::File> desktopFiles() const
     {
-        return SandboxHome::desktop().findChildFiles (juce::File::findFiles, false);
+        return desktopFolder().findChildFiles (juce::File::findFiles, false);
     }
 
     VornAudioProcessor processor;
@@ -41,7 +40,7 @@ TEST (MidiExportNames, DefaultFileOnTheDesktopNamesTheRoundedTempo)
     {
         const auto file = midiExportDefaultFile (c.take, c.bpm);
         EXPECT_EQ (file.getFileName(), juce::String (c.name)) << c.bpm << " take " << c.take;
-        EXPECT_EQ (file.getParentDirectory(), SandboxHome::desktop());
+        EXPECT_EQ (file.getParentDirectory(), desktopFolder());
     }
 }
 
@@ -59,8 +58,8 @@ TEST_F (MidiExport, TypedNamesEndInMid)
 
     for (const auto& c : cases)
     {
-        SandboxHome::emptyFolders();
-        editor.finishMidiExport (SandboxHome::desktop().getChildFile (c.typed), false);
+        emptyExportFolders();
+        editor.finishMidiExport (desktopFolder().getChildFile (c.typed), false);
 
         const auto files = desktopFiles();
         ASSERT_EQ (files.size(), 1) << c.typed;
@@ -71,7 +70,7 @@ TEST_F (MidiExport, TypedNamesEndInMid)
 
 TEST_F (MidiExport, WritesTheWholePerformance)
 {
-    const auto target = SandboxHome::desktop().getChildFile ("phrase.mid");
+    const auto target = desktopFolder().getChildFile ("phrase.mid");
     editor.finishMidiExport (target, false);
 
     const auto contents = readMidiFile (target);
@@ -86,7 +85,7 @@ TEST_F (MidiExport, TakeFlagSelectsTheTakeAndItsBars)
 {
     useTake (processor);
     processor.bpm.exchange (120.0);
-    const auto target = SandboxHome::desktop().getChildFile ("take.mid");
+    const auto target = desktopFolder().getChildFile ("take.mid");
     editor.finishMidiExport (target, true);
 
     const auto contents = readMidiFile (target);
@@ -100,7 +99,7 @@ TEST_F (MidiExport, TakeClearedBeforeTheDialogClosesStillExportsTheTake)
 {
     useTake (processor);
     processor.clearTake();
-    const auto target = SandboxHome::desktop().getChildFile ("cleared.mid");
+    const auto target = desktopFolder().getChildFile ("cleared.mid");
     editor.finishMidiExport (target, true);
 
     // The empty take, one bar long, not the performance.
@@ -115,7 +114,7 @@ TEST_F (MidiExport, CancelledOrUnwritableChoiceWritesNothing)
     editor.finishMidiExport (juce::File(), false);
     EXPECT_TRUE (desktopFiles().isEmpty());
 
-    const auto plainFile = SandboxHome::desktop().getChildFile ("not-a-folder");
+    const auto plainFile = desktopFolder().getChildFile ("not-a-folder");
     ASSERT_TRUE (plainFile.replaceWithText ("x"));
     editor.finishMidiExport (plainFile.getChildFile ("inside.mid"), false);
     EXPECT_EQ (desktopFiles().size(), 1);

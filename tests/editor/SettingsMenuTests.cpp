@@ -1,6 +1,6 @@
 // The gear button's settings menu: its rows in every update situation, and what each id does.
 #include "AudioSettingsHook.h"
-#include "StandInDesktop.h"
+#include "StandInCommand.h"
 #include "VornAudioProcessor.h"
 #include "VornAudioProcessorEditor.h"
 #include "WindowTestSupport.h"
@@ -13,7 +13,7 @@ using namespace Vorn;
 using VornTest::pumpFor;
 using VornTest::pumpUntil;
 
-const auto& desktop = VornTest::standInDesktop();
+const auto& opener = VornTest::standInOpener();
 
 const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
 
@@ -46,7 +46,7 @@ juce::var releaseManifest()
 // A processor that starts from an empty update state with automatic checks as asked.
 std::unique_ptr<VornAudioProcessor> makeProcessor (bool standalone, bool autoCheck = true)
 {
-    desktop.forget();
+    opener.forget();
     zolva::UpdateManager::stateFile().replaceWithText (autoCheck ? "{}" : R"({"auto_check_updates":false})");
 
     if (standalone)
@@ -220,7 +220,7 @@ TEST_F (SettingsMenu, HelpOpensTheSitesHelpPageInTheBrowser)
 {
     editor->handleSettingsMenuResult (26);
     const auto site = updates.getEndpoints().makerSiteUrl.trimCharactersAtEnd ("/");
-    EXPECT_EQ (desktop.opened(), juce::StringArray (site + "/help/vorn"));
+    EXPECT_EQ (opener.received(), juce::StringArray (site + "/help/vorn"));
 }
 
 TEST_F (SettingsMenu, DismissedAndUnknownIdsDoNothing)
@@ -231,7 +231,7 @@ TEST_F (SettingsMenu, DismissedAndUnknownIdsDoNothing)
     EXPECT_FALSE (editor->updateOverlay.isVisible());
     EXPECT_TRUE (updates.autoCheckUpdates.load());
     EXPECT_EQ (editor->fileChooser, nullptr);
-    EXPECT_TRUE (desktop.opened (1, 300).isEmpty());
+    EXPECT_TRUE (opener.received (1, 300).isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The settings menu and the update overlay in a real window on an X display (xvfb-run), driven by xdotool.
-#include "StandInDesktop.h"
+#include "MenuTestSupport.h"
+#include "StandInCommand.h"
 #include "VornAudioProcessor.h"
 #include "VornAudioProcessorEditor.h"
 #include "WindowTestSupport.h"
@@ -9,34 +10,12 @@
 namespace
 {
 using namespace Vorn;
+using VornTest::findMenuRow;
 using VornTest::pumpFor;
 using VornTest::pumpUntil;
 using VornTest::xdotool;
 
-const auto& desktop = VornTest::standInDesktop();
-
-juce::Component* findMenuRow (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-            return child;
-
-        if (auto* found = findMenuRow (*child, text))
-            return found;
-    }
-
-    return nullptr;
-}
-
-juce::Component* openMenuWindow (juce::Component& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (child->isVisible() && child->getName() == "menu")
-            return child;
-
-    return nullptr;
-}
+const auto& opener = VornTest::standInOpener();
 
 class SettingsMenuWindow : public ::testing::Test
 {
@@ -47,19 +26,12 @@ protected:
             GTEST_SKIP() << "needs an X display: run under xvfb-run";
 
         zolva::UpdateManager::stateFile().replaceWithText (R"({"auto_check_updates":false})");
-        desktop.forget();
+        opener.forget();
         processor = std::make_unique<VornAudioProcessor>();
         editor = std::make_unique<VornAudioProcessorEditor> (*processor);
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        // Open menus close when the application loses the keyboard focus; without a window manager nothing
-        // gives it to the window.
-        editor->toFront (true);
-        pumpUntil ([&] {
-            editor->grabKeyboardFocus();
-            return juce::Process::isForegroundProcess() && editor->hasKeyboardFocus (true);
-        }, 3000);
+        VornTest::showInWindow (*editor, { 40, 40 });
+        VornTest::waitForForeground();
+        VornTest::waitForKeyboardFocus (*editor);
         pumpFor (300); // the server's focus events settle, or a late one hands the focus back to the editor
     }
 
@@ -75,7 +47,7 @@ protected:
     {
         editor->showSettingsMenu();
         juce::Component* menu = nullptr;
-        pumpUntil ([&] { return (menu = openMenuWindow (*editor)) != nullptr; }, 3000);
+        pumpUntil ([&] { return (menu = VornTest::findMenuWindow (*editor)) != nullptr; }, 3000);
         pumpFor (100);
         return menu;
     }
@@ -96,7 +68,7 @@ TEST_F (SettingsMenuWindow, ClickingARowRunsItsAction)
     pumpFor (100);
     ASSERT_TRUE (xdotool ({ "click", "1" }));
     EXPECT_TRUE (pumpUntil ([&] { return processor->updateManager.autoCheckUpdates.load(); }, 3000));
-    EXPECT_EQ (openMenuWindow (*editor), nullptr);
+    EXPECT_EQ (VornTest::findMenuWindow (*editor), nullptr);
 }
 
 TEST_F (SettingsMenuWindow, ADismissedMenuDoesNothing)
@@ -104,13 +76,13 @@ TEST_F (SettingsMenuWindow, ADismissedMenuDoesNothing)
     ASSERT_NE (showMenu(), nullptr);
 
     ASSERT_TRUE (xdotool ({ "key", "Escape" }));
-    EXPECT_TRUE (pumpUntil ([&] { return openMenuWindow (*editor) == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return VornTest::findMenuWindow (*editor) == nullptr; }, 3000));
     pumpFor (100);
 
     EXPECT_FALSE (editor->updateOverlay.isVisible());
     EXPECT_FALSE (processor->updateManager.autoCheckUpdates.load());
     EXPECT_EQ (editor->fileChooser, nullptr);
-    EXPECT_TRUE (desktop.opened (1, 200).isEmpty());
+    EXPECT_TRUE (opener.received (1, 200).isEmpty());
 }
 
 TEST_F (SettingsMenuWindow, AnEditorClosedWhileTheMenuIsOpen)
@@ -123,7 +95,7 @@ TEST_F (SettingsMenuWindow, AnEditorClosedWhileTheMenuIsOpen)
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()); // the menu went with its editor
     pumpFor (50);
     EXPECT_FALSE (processor->updateManager.autoCheckUpdates.load());
-    EXPECT_TRUE (desktop.opened (1, 200).isEmpty());
+    EXPECT_TRUE (opener.received (1, 200).isEmpty());
 }
 
 TEST_F (SettingsMenuWindow, KeysGoToTheOverlayNotTheEditorWhileItShows)

@@ -1,13 +1,18 @@
 // The timeline and its chord menu in a real window on an X display (xvfb-run), driven by real pointer
 // events from xdotool.
+#include "MenuTestSupport.h"
 #include "TimelineTestRig.h"
-#include "X11TestWindow.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using VornTest::bodyOf;
+using VornTest::countMenuWindows;
+using VornTest::findMenuRow;
+using VornTest::findMenuWindow;
+using VornTest::findRowInAnyMenu;
 using VornTest::pumpFor;
 using VornTest::pumpUntil;
 using VornTest::TimelineRig;
@@ -21,50 +26,6 @@ std::vector<int> rootsOf (Vorn::VornAudioProcessor& processor)
         roots.push_back (chord.spec.root);
 
     return roots;
-}
-
-juce::Component* findMenuWindow (juce::Component& parent, int skip = 0)
-{
-    for (auto i = parent.getNumChildComponents(); --i >= 0;)
-        if (auto* child = parent.getChildComponent (i); child->isVisible() && child->getName() == "menu" && skip-- == 0)
-            return child;
-
-    return nullptr;
-}
-
-int countMenuWindows (juce::Component& parent)
-{
-    int count = 0;
-
-    for (auto* child : parent.getChildren())
-        count += child->isVisible() && child->getName() == "menu" ? 1 : 0;
-
-    return count;
-}
-
-// The row of an open menu whose text is `text`, found through the rows' accessibility titles.
-juce::Component* findMenuRow (juce::Component& menuWindow, const juce::String& text)
-{
-    for (auto* child : menuWindow.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-            return child;
-
-        if (auto* found = findMenuRow (*child, text))
-            return found;
-    }
-
-    return nullptr;
-}
-
-juce::Component* findRowInAnyMenu (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-        if (child->isVisible() && child->getName() == "menu")
-            if (auto* row = findMenuRow (*child, text))
-                return row;
-
-    return nullptr;
 }
 
 class TimelineWindow : public ::testing::Test
@@ -104,13 +65,8 @@ protected:
             window = container.get();
         }
 
-        window->setTopLeftPosition (40, 40);
-        window->addToDesktop (0);
-        window->setVisible (true);
-        // Open menus close when the application loses the keyboard focus; without a window manager
-        // nothing gives it to the window.
-        window->toFront (true);
-        pumpUntil ([] { return juce::Process::isForegroundProcess(); });
+        VornTest::showInWindow (*window, { 40, 40 });
+        VornTest::waitForForeground();
         pumpFor (50);
     }
 

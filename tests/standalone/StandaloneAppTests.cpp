@@ -1,9 +1,10 @@
 // The standalone application object run inside the test process, where its hook, its look-and-feel
 // and its processor can be reached: the same initialise and shutdown that the program runs.
 #include "AudioSettingsHook.h"
-#include "WindowManagerAtoms.h"
+#include "TestHome.h"
 #include "VornAudioProcessor.h"
 #include "VornStandaloneApp.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,40 +15,17 @@
 
 extern char** environ;
 
-namespace juce::detail
-{
-// JUCE's own step of its message loop, which the test pumps by hand (no modal loops in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
 using Vorn::openAudioSettingsHook;
 
-// HOME and the config folder in a folder of the test's own, so no test touches the user's settings.
+// Each test starts from no settings file at all.
 class StandaloneApp : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        home = juce::File::createTempFile ("vorn-standalone-home");
-        ASSERT_TRUE (home.createDirectory());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        setenv ("JACK_NO_START_SERVER", "1", 1);
-    }
+    void SetUp() override { setenv ("JACK_NO_START_SERVER", "1", 1); }
 
-    void TearDown() override { home.deleteRecursively(); }
-
-    juce::File settingsFile() const { return home.getChildFile (".config/Zolva/Vorn/Vorn.settings"); }
-
-    static void runMessageLoopFor (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
+    juce::File settingsFile() const { return home.folder.getChildFile (".config/Zolva/Vorn/Vorn.settings"); }
 
     static juce::Component* findTopLevelNamed (const juce::String& name)
     {
@@ -62,10 +40,10 @@ protected:
     static void closeModalDialogs()
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        runMessageLoopFor (100);
+        VornTest::pumpFor (100);
     }
 
-    juce::File home;
+    VornTest::FreshHome home;
 };
 
 TEST_F (StandaloneApp, AudioSettingsHookIsSetOnlyWhileTheApplicationRuns)
@@ -79,7 +57,7 @@ TEST_F (StandaloneApp, AudioSettingsHookIsSetOnlyWhileTheApplicationRuns)
     const auto lateCopy = openAudioSettingsHook;
 
     openAudioSettingsHook();
-    runMessageLoopFor (200);
+    VornTest::pumpFor (200);
     EXPECT_NE (findTopLevelNamed (dialogTitle), nullptr);
     closeModalDialogs();
     ASSERT_EQ (findTopLevelNamed (dialogTitle), nullptr);
@@ -89,7 +67,7 @@ TEST_F (StandaloneApp, AudioSettingsHookIsSetOnlyWhileTheApplicationRuns)
 
     // A caller that kept the hook past shutdown finds no holder and opens nothing.
     lateCopy();
-    runMessageLoopFor (200);
+    VornTest::pumpFor (200);
     EXPECT_EQ (findTopLevelNamed (dialogTitle), nullptr);
 }
 
@@ -186,7 +164,7 @@ TEST_F (StandaloneApp, PlaysThroughAJackServer)
     auto& processor = dynamic_cast<Vorn::VornAudioProcessor&> (*window->getAudioProcessor());
     processor.setPlaying (true);
     for (int waited = 0; waited < 5000 && processor.playheadBeat.load() < 1.0; waited += 50)
-        runMessageLoopFor (50);
+        VornTest::pumpFor (50);
 
     EXPECT_GE (processor.playheadBeat.load(), 1.0);
     app.shutdown();

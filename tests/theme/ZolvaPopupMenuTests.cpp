@@ -1,5 +1,6 @@
 // Popup menus in real windows: run under an X display (xvfb-run).
-#include "WindowManagerAtoms.h"
+#include "MenuTestSupport.h"
+#include "WindowTestSupport.h"
 #include "ZolvaLookAndFeel.h"
 #include "ZolvaPopupMenu.h"
 
@@ -7,29 +8,14 @@
 
 #include <gtest/gtest.h>
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
 using Vorn::theme::showZolvaPopupMenu;
 using Vorn::theme::ZolvaLookAndFeel;
 
-void pumpUntil (const std::function<bool()>& done, int timeoutMilliseconds = 2000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
-
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-void pumpFor (int milliseconds)
-{
-    pumpUntil ([] { return false; }, milliseconds);
-}
+using VornTest::findMenuWindow;
+using VornTest::pumpFor;
+using VornTest::pumpUntil;
 
 class StubProcessor : public juce::AudioProcessor
 {
@@ -81,15 +67,6 @@ juce::PopupMenu menuOf (int items)
     return menu;
 }
 
-juce::Component* findMenuWindow (juce::Component& parent)
-{
-    for (auto i = parent.getNumChildComponents(); --i >= 0;)
-        if (auto* child = parent.getChildComponent (i); child->isVisible() && child->getName() == "menu")
-            return child;
-
-    return nullptr;
-}
-
 class PopupMenuWindows : public ::testing::Test
 {
 protected:
@@ -104,16 +81,10 @@ protected:
         editor->setBounds (20, 30, 640, 400);
         editor->addAndMakeVisible (button);
         button.setBounds (100, 50, 60, 24);
-        window.addToDesktop (0);
-        window.setTopLeftPosition (50, 40);
-        window.setVisible (true);
         lookAndFeel.menuParent = editor.get();
-
-        // Open menus close when the application loses the keyboard focus; without a window manager
-        // nothing gives it to the window.
         window.setWantsKeyboardFocus (true);
-        window.toFront (true);
-        pumpUntil ([] { return juce::Process::isForegroundProcess(); });
+        VornTest::showInWindow (window, { 50, 40 });
+        VornTest::waitForForeground();
         pumpFor (20);
     }
 

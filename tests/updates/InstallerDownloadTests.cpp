@@ -3,6 +3,7 @@
 #include "UpdateTestSupport.h"
 
 #include "InstallerFileNames.h"
+#include "StandInCommand.h"
 #include "Sha512.h"
 
 using zolva::UpdateManager;
@@ -68,7 +69,7 @@ protected:
     juce::File installerNamed (const juce::String& name) const { return UpdateManager::downloadFolder().getChildFile (name); }
     juce::File expectedInstaller() const { return installerNamed ("Zolva-vorn-Update-v1.2.0-b45.exe"); }
 
-    TemporaryHome home;
+    VornTest::FreshHome home;
     LoopbackServer server;
     std::unique_ptr<UpdateManager> manager;
 };
@@ -322,14 +323,7 @@ TEST_F (InstallerDownload, ASecondDownloadCancelsTheFirst)
 TEST_F (InstallerDownload, OnlyAVerifiedInstallerIsStarted)
 {
     // A stand-in for the system's opener records what would have been started.
-    const auto bin = home.folder.getChildFile ("bin");
-    const auto record = home.folder.getChildFile ("started.txt");
-    bin.createDirectory();
-    const auto opener = bin.getChildFile ("xdg-open");
-    opener.replaceWithText ("#!/bin/sh\necho \"$@\" >> \"" + record.getFullPathName() + "\"\n", false, false, "\n");
-    opener.setExecutePermission (true);
-    const juce::String path (std::getenv ("PATH"));
-    setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+    const VornTest::StandInCommand opener ("xdg-open");
 
     const auto bytes = patternBytes (70000);
     server.serve ("inst.exe", bytes);
@@ -349,13 +343,8 @@ TEST_F (InstallerDownload, OnlyAVerifiedInstallerIsStarted)
     ASSERT_TRUE (verified.success);
     EXPECT_TRUE (manager->launchVerifiedInstaller (verified));
 
-    ASSERT_TRUE (pumpUntil ([&] { return record.existsAsFile(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! opener.received (1, 0).isEmpty(); }, 10000));
     pumpUntil ([] { return false; }, 200);
-    setenv ("PATH", path.toRawUTF8(), 1);
-
-    juce::StringArray started;
-    record.readLines (started);
-    started.removeEmptyStrings();
-    EXPECT_EQ (started, juce::StringArray (verified.installerFile.getFullPathName()));
+    EXPECT_EQ (opener.received(), juce::StringArray (verified.installerFile.getFullPathName()));
 }
 } // namespace

@@ -54,7 +54,7 @@ protected:
         return result.value_or (UpdateManager::UpdateCheckResult {});
     }
 
-    TemporaryHome home;
+    VornTest::FreshHome home;
     LoopbackServer server;
 };
 

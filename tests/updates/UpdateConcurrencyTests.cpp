@@ -24,7 +24,7 @@ juce::String stateText (bool autoCheck, bool released, const juce::String& site)
 
 TEST (UpdateConcurrency, ThreeInstancesShareTheStateFileWithoutTearingIt)
 {
-    TemporaryHome home;
+    VornTest::FreshHome home;
     LoopbackServer server;
     ASSERT_TRUE (server.isRunning());
     server.serve ("newer", R"({"ok":true,"latest_version":"1.1.0","latest_build":40,"release_notes":"Better voicings.","download_url_win":"https://dl.vorn-test.invalid/Vorn-1.1.0.exe","sha512_win":""})");

@@ -1,6 +1,6 @@
 // The overlay driving a real manager against a loopback server: checks, downloads and their completions.
 #include "Sha512.h"
-#include "StandInDesktop.h"
+#include "StandInCommand.h"
 #include "UpdateTestSupport.h"
 #include "VornUpdateOverlay.h"
 
@@ -16,7 +16,7 @@ using vorn_update_tests::LoopbackServer;
 using vorn_update_tests::patternBytes;
 using vorn_update_tests::pumpUntil;
 
-const auto& desktop = VornTest::standInDesktop();
+const auto& opener = VornTest::standInOpener();
 
 juce::String manifestText (const juce::String& installerUrl, const juce::String& digest)
 {
@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (server.isRunning());
-        desktop.forget();
+        opener.forget();
         zolva::UpdateManager::stateFile().replaceWithText (R"({"auto_check_updates":false})");
         installer = patternBytes (70000);
         server.serve ("installer.exe", installer);
@@ -63,7 +63,7 @@ TEST_F (UpdateOverlayFlow, CheckThenVerifiedDownloadStartsTheInstaller)
     ASSERT_TRUE (pumpUntil ([&] { return overlay.state != State::downloading; }));
 
     ASSERT_EQ (overlay.state, State::installerLaunched);
-    EXPECT_EQ (desktop.opened(), juce::StringArray (overlay.installerFile.getFullPathName()));
+    EXPECT_EQ (opener.received(), juce::StringArray (overlay.installerFile.getFullPathName()));
     EXPECT_EQ (overlay.installerFile.getFileName(), "Zolva-vorn-Update-v1.1.0-b40.exe");
 }
 
@@ -82,7 +82,7 @@ TEST_F (UpdateOverlayFlow, DownloadWithoutDigestIsKeptAndNeverStarted)
     EXPECT_TRUE (overlay.isVisible());
     EXPECT_TRUE (overlay.installerFile.existsAsFile());
     EXPECT_EQ (overlay.buttonLabels()[0], "SHOW FILE");
-    EXPECT_TRUE (desktop.opened (1, 500).isEmpty());
+    EXPECT_TRUE (opener.received (1, 500).isEmpty());
 }
 
 TEST_F (UpdateOverlayFlow, FailedCheckThenRetryShowsTheMovingCheckingBar)
@@ -123,7 +123,7 @@ TEST_F (UpdateOverlayFlow, CompletionsAfterTheOverlayIsGoneDoNothing)
 
     // Let the posted completions run: they find no overlay, and nothing is started.
     pumpUntil ([] { return false; }, 200);
-    EXPECT_TRUE (desktop.opened (1, 100).isEmpty());
+    EXPECT_TRUE (opener.received (1, 100).isEmpty());
 }
 
 TEST_F (UpdateOverlayFlow, CancelHidesAtOnceAndTheLateResultKeepsItHidden)

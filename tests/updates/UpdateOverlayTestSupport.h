@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandInDesktop.h"
+#include "StandInCommand.h"
 #include "UpdateUrls.h"
 #include "VornUpdateOverlay.h"
 
@@ -12,9 +12,9 @@ namespace VornTest
 {
 
 // A manager that starts from an empty state with automatic checks off, so it asks no server on its own.
-inline std::unique_ptr<zolva::UpdateManager> quietManager (const StandInDesktop& desktop)
+inline std::unique_ptr<zolva::UpdateManager> quietManager()
 {
-    const auto stateFile = desktop.configFolder().getChildFile ("Zolva/Vorn/update_state_v1.json");
+    const auto stateFile = configFolder().getChildFile ("Zolva/Vorn/update_state_v1.json");
     stateFile.getParentDirectory().createDirectory();
     stateFile.replaceWithText (R"({"auto_check_updates":false})");
     return std::make_unique<zolva::UpdateManager>();

@@ -1,5 +1,5 @@
 // The update overlay: its states, texts, buttons, progress bar and results. Runs under an X display (xvfb-run).
-#include "StandInDesktop.h"
+#include "StandInCommand.h"
 #include "UpdateOverlayCard.h"
 #include "UpdateOverlayTestSupport.h"
 #include "VornUpdateOverlay.h"
@@ -15,7 +15,7 @@ using Vorn::VornUpdateOverlay;
 using State = UpdateOverlayState;
 using namespace VornTest;
 
-const auto& desktop = standInDesktop();
+const auto& opener = standInOpener();
 
 const juce::String unverified = "The installer was downloaded but could not be verified, so it was not started.";
 
@@ -24,7 +24,7 @@ class UpdateOverlay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        desktop.forget();
+        opener.forget();
         overlay.setBounds (0, 0, 1140, 660);
     }
 
@@ -33,7 +33,7 @@ protected:
         manager->applyReleaseManifest (manifest ("1.1.0", 40, notes));
     }
 
-    std::unique_ptr<zolva::UpdateManager> manager = quietManager (desktop);
+    std::unique_ptr<zolva::UpdateManager> manager = quietManager();
     VornUpdateOverlay overlay { *manager, false };
 };
 
@@ -210,7 +210,7 @@ TEST_F (UpdateOverlay, CheckResultChoosesTheState)
 
     for (const auto& c : cases)
     {
-        auto quiet = quietManager (desktop);
+        auto quiet = quietManager();
 
         if (c.releaseKnown)
             quiet->applyReleaseManifest (manifest ("1.1.0", 40, {}));
@@ -259,7 +259,7 @@ TEST_F (UpdateOverlay, BackgroundThenAVerifiedInstallerStartsIt)
     EXPECT_TRUE (overlay.isVisible());
     EXPECT_EQ (overlay.state, State::installerLaunched);
     EXPECT_EQ (overlay.installerFile, installer);
-    EXPECT_EQ (desktop.opened(), juce::StringArray (installer.getFullPathName()));
+    EXPECT_EQ (opener.received(), juce::StringArray (installer.getFullPathName()));
 }
 
 TEST_F (UpdateOverlay, AnUnverifiedInstallerIsKeptButNeverStarted)
@@ -272,10 +272,10 @@ TEST_F (UpdateOverlay, AnUnverifiedInstallerIsKeptButNeverStarted)
     EXPECT_TRUE (overlay.isVisible());
     EXPECT_EQ (overlay.state, State::installerUnverified);
     EXPECT_TRUE (installer.existsAsFile());
-    EXPECT_TRUE (desktop.opened (1, 300).isEmpty());
+    EXPECT_TRUE (opener.received (1, 300).isEmpty());
 
     overlay.handleButton (0); // SHOW FILE reveals the folder that holds it
-    EXPECT_EQ (desktop.opened(), juce::StringArray (installer.getParentDirectory().getFullPathName()));
+    EXPECT_EQ (opener.received(), juce::StringArray (installer.getParentDirectory().getFullPathName()));
     EXPECT_TRUE (overlay.isVisible());
 }
 
@@ -285,7 +285,7 @@ TEST_F (UpdateOverlay, ASuccessWithoutItsFileIsAFailure)
     overlay.onDownloadFinished (downloadResult (true, false, missing, {}));
 
     EXPECT_EQ (overlay.state, State::unavailable);
-    EXPECT_TRUE (desktop.opened (1, 300).isEmpty());
+    EXPECT_TRUE (opener.received (1, 300).isEmpty());
 }
 
 TEST_F (UpdateOverlay, ACancelledResultWhileHiddenKeepsItHidden)
@@ -301,12 +301,12 @@ TEST_F (UpdateOverlay, ShowFileRevealsTheLaunchedInstaller)
 {
     const auto installer = downloadedInstaller (*manager);
     overlay.onDownloadFinished (downloadResult (true, false, installer, {}));
-    ASSERT_EQ (desktop.opened().size(), 1); // the installer
-    desktop.forget();
+    ASSERT_EQ (opener.received().size(), 1); // the installer
+    opener.forget();
 
     overlay.handleButton (1);
 
-    EXPECT_EQ (desktop.opened(), juce::StringArray (installer.getParentDirectory().getFullPathName()));
+    EXPECT_EQ (opener.received(), juce::StringArray (installer.getParentDirectory().getFullPathName()));
     EXPECT_TRUE (overlay.isVisible());
 }
 
@@ -329,7 +329,7 @@ TEST_F (UpdateOverlay, OpenInBrowserOpensTheReleasePage)
 
     overlay.handleButton (1);
 
-    EXPECT_EQ (desktop.opened(), juce::StringArray ("https://get.zolva.example/Vorn.exe"));
+    EXPECT_EQ (opener.received(), juce::StringArray ("https://get.zolva.example/Vorn.exe"));
     EXPECT_FALSE (overlay.isVisible());
 }
 

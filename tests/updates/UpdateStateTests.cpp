@@ -8,7 +8,7 @@
 
 using zolva::UpdateEndpoints;
 using zolva::UpdateManager;
-using vorn_update_tests::TemporaryHome;
+using VornTest::FreshHome;
 
 namespace
 {
@@ -26,7 +26,7 @@ juce::String savedDigest()
 class UpdateState : public ::testing::Test
 {
 protected:
-    TemporaryHome home;
+    FreshHome home;
 };
 
 TEST_F (UpdateState, StartsFromTheInstalledBuildWithFoldersInTheUsersAppData)

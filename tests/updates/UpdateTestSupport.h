@@ -1,20 +1,14 @@
 #pragma once
 
-// Shared pieces of the update tests: a private home folder, the loopback server and message pumping.
+// Shared pieces of the update tests: the loopback server and message pumping.
 
+#include "MessageLoop.h"
+#include "TestHome.h"
 #include "UpdateManager.h"
-
-#include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace vorn_update_tests
 {
@@ -27,22 +21,6 @@ inline juce::File freshTemporaryFolder (const juce::String& prefix)
     folder.createDirectory();
     return folder;
 }
-
-// HOME and XDG_CONFIG_HOME in a fresh folder for as long as it lives, so the state file and the
-// Updates folder are the test's own.
-class TemporaryHome
-{
-public:
-    TemporaryHome() : folder (freshTemporaryFolder ("vorn-update-home"))
-    {
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome() { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
 
 // The loopback server (UpdateTestServer.py), serving the files written into its folder.
 class LoopbackServer
@@ -95,20 +73,10 @@ inline zolva::UpdateEndpoints endpointsServing (const LoopbackServer& server, co
     return { server.url ("/file/" + manifestName), server.url ("/"), server.url ("/file/" + defaultInstallerName) };
 }
 
+// Loopback transfers and checks get a longer time than window events.
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return true;
+    return VornTest::pumpUntil (done, timeoutMs);
 }
 
 inline juce::MemoryBlock patternBytes (size_t size)

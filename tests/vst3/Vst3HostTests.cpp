@@ -1,13 +1,8 @@
-#include "WindowManagerAtoms.h"
+#include "WindowTestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
-
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -114,9 +109,7 @@ TEST (Vst3Host, OpensTheEditorAtItsSizeInAWindow)
     // Attached to a window of the host, the plug-in's view keeps its size.
     editor->addToDesktop (0);
     editor->setVisible (true);
-    for (const auto end = juce::Time::getMillisecondCounter() + 200; juce::Time::getMillisecondCounter() < end;)
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    VornTest::pumpFor (200);
 
     EXPECT_EQ (editor->getWidth(), 1140);
     EXPECT_EQ (editor->getHeight(), 660);

@@ -1,39 +1,56 @@
 #pragma once
 
+// Helpers for tests with real windows on an X display: showing, finding and driving them with xdotool.
+
+#include "MessageLoop.h"
 #include "WindowManagerAtoms.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace VornTest
 {
 
-// Runs the message loop until the condition holds or the time is up; returns the condition.
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+// Puts a top-level component on the display as a window of its own, in front.
+inline void showInWindow (juce::Component& window, juce::Point<int> topLeft)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
+    window.setTopLeftPosition (topLeft);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.toFront (true);
+    pumpUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); });
 }
 
-inline void pumpFor (int milliseconds)
+// Open menus close when the application loses the keyboard focus, and without a window manager only
+// toFront gives it: waits until the display has given it; tells whether it has.
+inline bool waitForForeground()
 {
-    pumpUntil ([] { return false; }, milliseconds);
+    return pumpUntil ([] { return juce::Process::isForegroundProcess(); });
+}
+
+// Gives the component the keyboard focus and waits until it has it; tells whether it has.
+inline bool waitForKeyboardFocus (juce::Component& component)
+{
+    component.grabKeyboardFocus();
+    return pumpUntil ([&] { return component.hasKeyboardFocus (false); });
+}
+
+// The X window id of the component's window, for xdotool.
+inline juce::String windowIdOf (const juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr ? juce::String (static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (peer->getNativeHandle())))
+                           : juce::String();
+}
+
+inline bool hasXdotool()
+{
+    static const bool found = [] {
+        juce::ChildProcess process;
+        return process.start ("xdotool version") && process.waitForProcessToFinish (5000) && process.getExitCode() == 0;
+    }();
+    return found;
 }
 
 // Runs xdotool with the arguments while the message loop keeps running (the windows under test must
@@ -56,6 +73,12 @@ inline bool xdotool (const juce::StringArray& arguments)
 
     pumpFor (30);
     return process.getExitCode() == 0;
+}
+
+// The same, with the arguments in one string split at spaces.
+inline bool xdotool (const juce::String& arguments)
+{
+    return xdotool (juce::StringArray::fromTokens (arguments, " ", ""));
 }
 
 inline bool clickAt (juce::Point<int> screenPosition)
