@@ -123,10 +123,18 @@ TEST_F (ExportDialog, SavingOverAnExistingFileAsksFirst)
     pumpFor (100);
     EXPECT_EQ (existing.loadFileAsString(), "earlier export");
 
-    auto* overwrite = findButton (*warning, "Overwrite");
-    ASSERT_NE (overwrite, nullptr);
-    ASSERT_TRUE (clickAt (overwrite->getScreenBounds().getCentre()));
-    ASSERT_TRUE (pumpUntil ([&] { return dialogClosed(); }, 3000));
+    ASSERT_NE (findButton (*warning, "Overwrite"), nullptr);
+
+    // A click can reach the warning before the X server has mapped it; click again while it is still there.
+    for (int attempt = 0; attempt < 3 && ! dialogClosed(); ++attempt)
+    {
+        if (auto* shown = findOnDesktop<juce::AlertWindow>())
+            if (auto* overwrite = findButton (*shown, "Overwrite"))
+                clickAt (overwrite->getScreenBounds().getCentre());
+
+        pumpUntil ([&] { return dialogClosed(); }, 1500);
+    }
+    ASSERT_TRUE (dialogClosed());
 
     const auto contents = readMidiFile (existing);
     ASSERT_TRUE (contents.readable);
