@@ -35,6 +35,19 @@ protected:
         return pumpUntil ([this, slot] { return processor.auditionChordIndex.load() == slot; });
     }
 
+    // Where a component last saw the pointer while a button was down: the wait for a real X event.
+    struct DragSeen : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent& e) override { at = e.getPosition(); }
+        void mouseDrag (const juce::MouseEvent& e) override { at = e.getPosition(); }
+        juce::Point<int> at { -1, -1 };
+    };
+
+    bool buttonDownOn (juce::Component& component, bool down)
+    {
+        return pumpUntil ([&component, down] { return component.isMouseButtonDown() == down; });
+    }
+
     // Moves the real pointer to a point of a component of the editor, in screen pixels.
     bool moveTo (const juce::Component& component, juce::Point<int> local)
     {
@@ -104,17 +117,23 @@ TEST_F (EditorWindow, ASpiceDragRegeneratesOnceAtItsEndOnlyWhenTheValueMoved)
     const auto centre = knob.getLocalBounds().getCentre();
     const auto startValue = knob.getValue();
     const auto snapshotsBefore = processor.snapshotCount();
+    DragSeen seen;
+    knob.addMouseListener (&seen, false);
+    const auto dragTo = [&] (int dy)
+    {
+        const auto target = centre.translated (0, dy);
+        return moveTo (knob, target) && pumpUntil ([&] { return seen.at == target; });
+    };
 
     // Up and back to where it began: the value moves during the drag but ends where it started.
     ASSERT_TRUE (moveTo (knob, centre));
     ASSERT_TRUE (xdotool ("mousedown 1"));
-    pumpFor (30);
+    ASSERT_TRUE (buttonDownOn (knob, true));
     EXPECT_FLOAT_EQ (editor->spiceAtDragStart, (float) startValue);
 
     for (int dy : { -10, -20, -30, -20, -10, 0 })
     {
-        ASSERT_TRUE (moveTo (knob, centre.translated (0, dy)));
-        pumpFor (30);
+        ASSERT_TRUE (dragTo (dy));
 
         if (dy == -30)
         {
@@ -125,19 +144,19 @@ TEST_F (EditorWindow, ASpiceDragRegeneratesOnceAtItsEndOnlyWhenTheValueMoved)
     }
 
     ASSERT_TRUE (xdotool ("mouseup 1"));
-    pumpFor (60);
+    ASSERT_TRUE (buttonDownOn (knob, false));
+    pumpFor (30);
     EXPECT_DOUBLE_EQ (knob.getValue(), startValue);
     EXPECT_EQ (processor.snapshotCount(), snapshotsBefore);
     EXPECT_TRUE (editor->hasKeyboardFocus (false));
 
     // Up by a visible amount: one regeneration, at the release.
     ASSERT_TRUE (xdotool ("mousedown 1"));
-    pumpFor (30);
+    ASSERT_TRUE (buttonDownOn (knob, true));
 
     for (int dy : { -10, -20, -30 })
     {
-        ASSERT_TRUE (moveTo (knob, centre.translated (0, dy)));
-        pumpFor (30);
+        ASSERT_TRUE (dragTo (dy));
         EXPECT_EQ (processor.snapshotCount(), snapshotsBefore);
     }
 
@@ -146,10 +165,12 @@ TEST_F (EditorWindow, ASpiceDragRegeneratesOnceAtItsEndOnlyWhenTheValueMoved)
     EXPECT_FLOAT_EQ (processor.spice.load(), (float) draggedTo);
 
     ASSERT_TRUE (xdotool ("mouseup 1"));
-    pumpFor (60);
+    ASSERT_TRUE (buttonDownOn (knob, false));
+    pumpFor (30);
     EXPECT_EQ (processor.snapshotCount(), snapshotsBefore + 1);
     EXPECT_FLOAT_EQ (editor->spiceAtDragStart, (float) draggedTo);
     EXPECT_EQ (editor->displayChords, processor.copyProgression());
+    knob.removeMouseListener (&seen);
 }
 
 TEST_F (EditorWindow, TheTempoSliderIsNotMovedWhileItIsPressed)
