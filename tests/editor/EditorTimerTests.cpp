@@ -4,6 +4,7 @@
 #include <vector>
 
 using namespace VornEditorTest;
+using VornTest::CountAllocations;
 
 namespace
 {

@@ -24,8 +24,8 @@ TEST (PreviewStart, TheLargestChordAllocatesNothing)
     block.generated.ensureSize (4096); // the block's own MIDI buffer may grow; it is not what this measures
 
     const std::lock_guard<std::mutex> lock (processor.engineMutex);
-    const long before = allocationsOnThisThread();
+    const CountAllocations allocations;
     processor.playPreviewNotes (block);
-    EXPECT_EQ (allocationsOnThisThread() - before, 0);
+    EXPECT_EQ (allocations.count(), 0);
     EXPECT_EQ (processor.previewSounding.size(), 5u);
 }

@@ -307,7 +307,7 @@ TEST (SpaceEffect, ProcessAllocatesNothing)
     mono.clear();
     stereo.setSample (0, 0, 1.0f);
 
-    const long before = VornTest::allocationsOnThisThread();
+    const VornTest::CountAllocations allocations;
     for (int block = 0; block < 200; ++block)
     {
         effect.setAmount (block % 2 == 0 ? 0.8f : 0.0f);
@@ -315,5 +315,5 @@ TEST (SpaceEffect, ProcessAllocatesNothing)
         effect.process (mono);
     }
 
-    EXPECT_EQ (VornTest::allocationsOnThisThread() - before, 0);
+    EXPECT_EQ (allocations.count(), 0);
 }

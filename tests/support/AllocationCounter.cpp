@@ -39,11 +39,11 @@ extern "C" void* realloc (void* block, std::size_t size)
     return __libc_realloc (block, size);
 }
 
-namespace VornEditorTest
+namespace VornTest
 {
 
 CountAllocations::CountAllocations() : start (allocationsOnThisThread) { ++countingDepth; }
 CountAllocations::~CountAllocations() { --countingDepth; }
 long CountAllocations::count() const { return allocationsOnThisThread - start; }
 
-} // namespace VornEditorTest
+} // namespace VornTest

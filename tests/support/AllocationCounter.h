@@ -1,6 +1,6 @@
 #pragma once
 
-namespace VornEditorTest
+namespace VornTest
 {
 
 // Counts the heap allocations made on the calling thread while an instance lives.
@@ -16,4 +16,4 @@ private:
     long start;
 };
 
-} // namespace VornEditorTest
+} // namespace VornTest
