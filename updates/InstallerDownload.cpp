@@ -39,26 +39,13 @@ void UpdateManager::cancelDownload()
 
 //==============================================================================
 UpdateManager::InstallerDownloadWorker::InstallerDownloadWorker (UpdateManager& owner)
-    : juce::Thread ("ZolvaUpdateDownloader"), manager (owner)
+    : RequestThread ("ZolvaUpdateDownloader"), manager (owner)
 {
 }
 
 UpdateManager::InstallerDownloadWorker::~InstallerDownloadWorker()
 {
     stop (3000);
-}
-
-// A running download ends as cancelled at its next chunk; one stalled inside a read after the wait has
-// its connection cancelled, so that no run overlaps the next one or outlives the manager.
-void UpdateManager::InstallerDownloadWorker::stop (int waitMs)
-{
-    signalThreadShouldExit();
-
-    if (! waitForThreadToExit (waitMs))
-    {
-        request.cancel();
-        waitForThreadToExit (-1);
-    }
 }
 
 void UpdateManager::InstallerDownloadWorker::start (DownloadCompletion newCompletion)

@@ -51,26 +51,13 @@ void UpdateManager::startAutomaticCheck()
 
 //==============================================================================
 UpdateManager::UpdateCheckWorker::UpdateCheckWorker (UpdateManager& owner)
-    : juce::Thread ("ZolvaUpdateCheck"), manager (owner)
+    : RequestThread ("ZolvaUpdateCheck"), manager (owner)
 {
 }
 
 UpdateManager::UpdateCheckWorker::~UpdateCheckWorker()
 {
     stop (2500);
-}
-
-// Waits for a running check; one still blocked in its connection after the wait is cancelled, so that
-// no run overlaps the next one or outlives the manager.
-void UpdateManager::UpdateCheckWorker::stop (int waitMs)
-{
-    signalThreadShouldExit();
-
-    if (! waitForThreadToExit (waitMs))
-    {
-        request.cancel();
-        waitForThreadToExit (-1);
-    }
 }
 
 void UpdateManager::UpdateCheckWorker::start (CheckCompletion newCompletion)
@@ -122,7 +109,7 @@ void UpdateManager::UpdateCheckWorker::run()
 
 //==============================================================================
 UpdateManager::AutomaticCheckTask::AutomaticCheckTask (UpdateManager& owner)
-    : juce::Thread ("ZolvaUpdateAutoCheck"), manager (owner)
+    : RequestThread ("ZolvaUpdateAutoCheck"), manager (owner)
 {
 }
 
@@ -138,17 +125,6 @@ void UpdateManager::AutomaticCheckTask::trigger()
 
     request.rearm();
     startThread();
-}
-
-void UpdateManager::AutomaticCheckTask::stop (int waitMs)
-{
-    signalThreadShouldExit();
-
-    if (! waitForThreadToExit (waitMs))
-    {
-        request.cancel();
-        waitForThreadToExit (-1);
-    }
 }
 
 void UpdateManager::AutomaticCheckTask::run()

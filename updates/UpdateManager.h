@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestThread.h"
 #include "SafeHttpGet.h"
 #include "UpdateEndpoints.h"
 
@@ -94,7 +95,7 @@ public:
     std::atomic<juce::int64> updateChangeCounter { 1 };
 
 private:
-    class UpdateCheckWorker : public juce::Thread
+    class UpdateCheckWorker : public RequestThread
     {
     public:
         explicit UpdateCheckWorker (UpdateManager& owner);
@@ -102,16 +103,14 @@ private:
         void run() override;
 
         void start (CheckCompletion newCompletion);
-        void stop (int waitMs);
 
     private:
         UpdateManager& manager;
         juce::CriticalSection completionLock;
         CheckCompletion completion;
-        SafeHttpGet request;
     };
 
-    class InstallerDownloadWorker : public juce::Thread
+    class InstallerDownloadWorker : public RequestThread
     {
     public:
         explicit InstallerDownloadWorker (UpdateManager& owner);
@@ -119,7 +118,6 @@ private:
         void run() override;
 
         void start (DownloadCompletion newCompletion);
-        void stop (int waitMs);
 
     private:
         InstallerDownloadResult downloadInstaller (juce::InputStream& stream, const juce::File& installer,
@@ -129,11 +127,10 @@ private:
         UpdateManager& manager;
         juce::CriticalSection completionLock;
         DownloadCompletion completion;
-        SafeHttpGet request;
     };
 
     // One automatic check per trigger; a trigger while one runs is dropped.
-    class AutomaticCheckTask : public juce::Thread
+    class AutomaticCheckTask : public RequestThread
     {
     public:
         explicit AutomaticCheckTask (UpdateManager& owner);
@@ -141,11 +138,9 @@ private:
         void run() override;
 
         void trigger();
-        void stop (int waitMs);
 
     private:
         UpdateManager& manager;
-        SafeHttpGet request;
     };
 
     void startAutomaticCheck();
