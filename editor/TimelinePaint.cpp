@@ -60,12 +60,23 @@ public:
 
     void clip()
     {
-        if (clipped)
+        if (clipped && ! bounded)
             return;
 
+        unclip();
         g.saveState();
         g.reduceClipRegion (shape);
         clipped = true;
+    }
+
+    // The clip for drawing that stays within the area: the clip's outline is then only made there.
+    void clipWithin (juce::Rectangle<float> area)
+    {
+        unclip();
+        g.saveState();
+        g.reduceClipRegion (area.getSmallestIntegerContainer());
+        g.reduceClipRegion (shape);
+        clipped = bounded = true;
     }
 
     void unclip()
@@ -74,7 +85,7 @@ public:
             return;
 
         g.restoreState();
-        clipped = false;
+        clipped = bounded = false;
     }
 
     // Whether the clip leaves everything within the area untouched.
@@ -85,7 +96,7 @@ private:
     juce::Graphics& g;
     juce::Path shape;
     juce::Rectangle<float> fullCoverage;
-    bool clipped = false;
+    bool clipped = false, bounded = false;
 };
 
 void fillStrip (juce::Graphics& g, juce::Colour colour, float x, float y, float width, float height)
@@ -371,8 +382,8 @@ void paintCard (juce::Graphics& g, const TimelineFrame& f, const VornAudioProces
     const auto auditioned = k == f.auditionedChord;
     const auto highlighted = current || auditioned;
 
-    // The shadow reaches the bottom of the well.
-    wellClip.clip();
+    // The shadow reaches the bottom of the well; it spreads 10 pixels and falls 4.
+    wellClip.clipWithin ({ r.getX() - 12.0f, r.getY() - 12.0f, r.getWidth() + 24.0f, r.getHeight() + 30.0f });
     theme::paintPanelShadow (g, r, 11.0f);
 
     if (awayFromTheWellsEdges)
