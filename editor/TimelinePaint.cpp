@@ -40,6 +40,65 @@ juce::Colour dimIdle()
     return theme::textFaint.brighter (0.25f);
 }
 
+// The well's rounded clip, applied only to drawing that can reach the well's edges or its rounded ends. Away from
+// them its coverage is full, so drawing there without it gives the same pixels without intersecting each fill
+// and image with the clip's outline.
+class WellClip
+{
+public:
+    WellClip (juce::Graphics& context, const TimelineFrame& f) : g (context)
+    {
+        shape.addRoundedRectangle (f.x + 1.5f, f.y + 1.5f, juce::jmax (f.w - 3.0f, 0.0f), juce::jmax (f.h - 3.0f, 0.0f), corner);
+
+        // One device pixel of room, so that every pixel the drawing touches lies wholly inside.
+        const auto room = 1.0f / g.getInternalContext().getPhysicalPixelScaleFactor() + 0.25f;
+        fullCoverage = juce::Rectangle<float> (f.x + 1.5f + corner, f.y + 1.5f, f.w - 3.0f - 2.0f * corner, f.h - 3.0f)
+                           .reduced (room);
+    }
+
+    ~WellClip() { unclip(); }
+
+    void clip()
+    {
+        if (clipped && ! bounded)
+            return;
+
+        unclip();
+        g.saveState();
+        g.reduceClipRegion (shape);
+        clipped = true;
+    }
+
+    // The clip for drawing that stays within the area: the clip's outline is then only made there.
+    void clipWithin (juce::Rectangle<float> area)
+    {
+        unclip();
+        g.saveState();
+        g.reduceClipRegion (area.getSmallestIntegerContainer());
+        g.reduceClipRegion (shape);
+        clipped = bounded = true;
+    }
+
+    void unclip()
+    {
+        if (! clipped)
+            return;
+
+        g.restoreState();
+        clipped = bounded = false;
+    }
+
+    // Whether the clip leaves everything within the area untouched.
+    bool coversFully (juce::Rectangle<float> area) const { return fullCoverage.contains (area); }
+
+private:
+    static constexpr float corner = 12.5f;
+    juce::Graphics& g;
+    juce::Path shape;
+    juce::Rectangle<float> fullCoverage;
+    bool clipped = false, bounded = false;
+};
+
 void fillStrip (juce::Graphics& g, juce::Colour colour, float x, float y, float width, float height)
 {
     g.setColour (colour);
@@ -293,14 +352,26 @@ void paintReorderFeedback (juce::Graphics& g, const TimelineFrame& f, const Vorn
                      Justification::centred);
 }
 
-void paintCard (juce::Graphics& g, const TimelineFrame& f, const VornAudioProcessorEditor& editor, int k)
+// Where a card draws, its shadow aside: the edge handle reaches past its right edge.
+juce::Rectangle<float> cardReach (juce::Rectangle<float> r)
+{
+    return r.expanded (8.0f, 4.0f);
+}
+
+void paintCard (juce::Graphics& g, const TimelineFrame& f, const VornAudioProcessorEditor& editor, int k, WellClip& wellClip)
 {
     const auto& layout = editor.cards[(size_t) k];
     const auto r = layout.bounds;
     const auto& chord = editor.displayChords[(size_t) k];
+    const auto awayFromTheWellsEdges = wellClip.coversFully (cardReach (r));
 
     if (editor.reordering && k == editor.dragSource)
     {
+        if (awayFromTheWellsEdges)
+            wellClip.unclip();
+        else
+            wellClip.clip();
+
         paint::fillRound (g, r, 11.0f, theme::bgWell.withAlpha (0.82f));
         paint::outlineRound (g, r.reduced (0.5f), 11.0f, 1.1f, theme::accentBlue.withAlpha (0.4f));
         return;
@@ -311,8 +382,15 @@ void paintCard (juce::Graphics& g, const TimelineFrame& f, const VornAudioProces
     const auto auditioned = k == f.auditionedChord;
     const auto highlighted = current || auditioned;
 
-    theme::paintPanel (g, r, 11.0f, true, highlighted,
-                       auditioned ? theme::laneBass : queued ? theme::accentLight : theme::accentBlue);
+    // The shadow reaches the bottom of the well; it spreads 10 pixels and falls 4.
+    wellClip.clipWithin ({ r.getX() - 12.0f, r.getY() - 12.0f, r.getWidth() + 24.0f, r.getHeight() + 30.0f });
+    theme::paintPanelShadow (g, r, 11.0f);
+
+    if (awayFromTheWellsEdges)
+        wellClip.unclip();
+
+    theme::paintPanelBody (g, r, 11.0f, true, highlighted,
+                           auditioned ? theme::laneBass : queued ? theme::accentLight : theme::accentBlue);
 
     if (! highlighted && k == editor.hoveredCard)
     {
@@ -409,10 +487,8 @@ void VornAudioProcessorEditor::paintTimelineLayers (juce::Graphics& g, PaintLaye
     f.pulsingHighlightAlpha = pulse * 0.14f + 0.18f;
 
     const juce::Graphics::ScopedSaveState savedState (g);
-    juce::Path clip;
-    clip.addRoundedRectangle (f.x + 1.5f, f.y + 1.5f, juce::jmax (f.w - 3.0f, 0.0f), juce::jmax (f.h - 3.0f, 0.0f), 12.5f);
-    g.reduceClipRegion (clip);
-
+    WellClip wellClip (g, f);
+    wellClip.clip();
     paintBarGrid (g, f, scrollX);
 
     for (size_t k = 0; k < cards.size() && k < displayChords.size(); ++k)
@@ -422,8 +498,10 @@ void VornAudioProcessorEditor::paintTimelineLayers (juce::Graphics& g, PaintLaye
         if (f.x > bounds.getRight() || bounds.getX() > f.x + f.w)
             continue;
 
-        paintCard (g, f, *this, static_cast<int> (k));
+        paintCard (g, f, *this, static_cast<int> (k), wellClip);
     }
+
+    wellClip.clip();
 
     if (const auto arc = processorRef.energyArc.load(); arc != arcFlat)
         paintEnergyArc (g, f, scrollX, arc);

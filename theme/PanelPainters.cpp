@@ -42,12 +42,20 @@ juce::Rectangle<float> layerArea (juce::Rectangle<float> r)
 
 void paintPanel (juce::Graphics& g, juce::Rectangle<float> r, float corner, bool raised, bool accented, juce::Colour accent)
 {
-    const auto panel = roundedRectangle (r, corner);
+    paintPanelShadow (g, r, corner);
+    paintPanelBody (g, r, corner, raised, accented, accent);
+}
 
+void paintPanelShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner)
+{
     platform::DropShadow { { juce::Colour (0x88000000u), 10, { 0, 4 }, 0 },
                            { juce::Colour (0x50000000u), 2, { 0, 1 }, 0 } }
-        .render (g, panel);
+        .render (g, roundedRectangle (r, corner));
+}
 
+void paintPanelBody (juce::Graphics& g, juce::Rectangle<float> r, float corner, bool raised, bool accented, juce::Colour accent)
+{
+    const auto panel = roundedRectangle (r, corner);
     auto top = raised ? fillDefault : juce::Colour (0xff1b1b1fu);
     auto bottom = raised ? fillPanelDark : juce::Colour (0xff16161au);
 

@@ -110,4 +110,49 @@ inline const std::vector<NamedScene>& namedScenes()
     return scenes;
 }
 
+// Pointer states and scroll positions between whole pixels, over sixteen bars so that the cards scroll; the
+// cards at either end of the well and those in its middle are each hovered, pressed and resized.
+inline const std::vector<NamedScene>& interactionScenes()
+{
+    const auto scrolledTo = [] (float fraction, float extra)
+    {
+        return [fraction, extra] (EditorScene& scene)
+        {
+            scene.processor.setLengthBars (16);
+            scene.settle();
+            scene.editor->scrollX = juce::jmin (scene.editor->maxScroll() * fraction + extra, scene.editor->maxScroll());
+            scene.editor->layoutCards();
+        };
+    };
+
+    const auto withPointer = [scrolledTo] (float fraction, float extra, int card)
+    {
+        return [scrolledTo, fraction, extra, card] (EditorScene& scene)
+        {
+            scrolledTo (fraction, extra) (scene);
+            auto& editor = *scene.editor;
+            const auto last = static_cast<int> (editor.cards.size()) - 1;
+            const auto k = juce::jlimit (0, last, card < 0 ? last : card);
+            editor.hoveredCard = k;
+            editor.hoveredMenu = k;
+            editor.hoveredPlay = k + 1 <= last ? k + 1 : k;
+            editor.hoveredLock = k > 0 ? k - 1 : k;
+            editor.hoveredEdge = k;
+            editor.resizingEdge = k > 0 ? k - 1 : -1;
+            editor.pressedCard = k;
+            editor.scrollDragging = true;
+        };
+    };
+
+    static const std::vector<NamedScene> scenes {
+        { "scrolled-a-quarter-pixel", scrolledTo (0.0f, 0.25f) },
+        { "scrolled-a-third", scrolledTo (0.33f, 0.37f) },
+        { "scrolled-half-a-pixel-from-the-end", scrolledTo (1.0f, -0.5f) },
+        { "pointer-on-the-first-card", withPointer (0.0f, 0.0f, 0) },
+        { "pointer-on-a-middle-card-scrolled", withPointer (0.41f, 0.63f, 5) },
+        { "pointer-on-the-last-card-scrolled", withPointer (1.0f, -0.75f, -1) },
+    };
+    return scenes;
+}
+
 } // namespace VornTest

@@ -86,6 +86,40 @@ TEST (PaintCache, StateChangedAfterTheCachesWereBuiltMatchesTheDirectPaint)
     }
 }
 
+TEST (PaintCache, PointerStatesAndSubPixelScrollsMatchTheDirectPaint)
+{
+    for (const auto& named : VornTest::interactionScenes())
+    {
+        for (const auto scale : scales)
+        {
+            EditorScene scene;
+            named.set (scene);
+            expectSameAsDirect (scene, scale, named.name);
+            expectSameAsDirect (scene, scale, std::string (named.name) + " replayed");
+        }
+    }
+}
+
+TEST (PaintCache, PointerAndScrollChangesBetweenPaintsMatchTheDirectPaint)
+{
+    for (const auto scale : scales)
+    {
+        EditorScene scene;
+        scene.render (scale);
+
+        for (const auto& named : VornTest::interactionScenes())
+        {
+            named.set (scene);
+            expectSameAsDirect (scene, scale, std::string ("then ") + named.name);
+        }
+
+        scene.editor->hoveredCard = scene.editor->hoveredMenu = scene.editor->hoveredPlay = -1;
+        scene.editor->hoveredLock = scene.editor->hoveredEdge = scene.editor->resizingEdge = scene.editor->pressedCard = -1;
+        scene.editor->scrollDragging = false;
+        expectSameAsDirect (scene, scale, "pointer gone");
+    }
+}
+
 TEST (PaintCache, ChildrenThatRepaintThemselvesAreRedrawn)
 {
     const std::pair<const char*, std::function<void (EditorScene&)>> changes[] = {
