@@ -165,8 +165,12 @@ TEST (TimelinePaint, InsertionMarkerAndGhostWhileReordering)
         }
 
         for (int x : { 160, 302 })
+        {
             if (x != c.markerX)
+            {
                 EXPECT_LT (image.getPixelAt (x, 300).getBlue(), 120) << "drop " << c.dropIndex << ", column " << x;
+            }
+        }
 
         // The dragged card is only a dark placeholder; its ghost, an accented panel, follows the mouse.
         EXPECT_LT (brightness (image.getPixelAt (cardX (2) + 67, bodyRow)), 16.0f);
