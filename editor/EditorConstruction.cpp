@@ -186,7 +186,7 @@ void VornAudioProcessorEditor::setUpHeaderControls()
 
     lengthDownButton.onClick = [this]
     {
-        if (const auto bars = processorRef.lengthBars.load(); bars > 1)
+        if (const auto bars = processorRef.lengthBars.load(); bars > minLengthBars)
         {
             processorRef.setLengthBars (bars - 1);
             refreshFromProcessor();
@@ -198,7 +198,7 @@ void VornAudioProcessorEditor::setUpHeaderControls()
 
     lengthUpButton.onClick = [this]
     {
-        if (const auto bars = processorRef.lengthBars.load(); bars < 16)
+        if (const auto bars = processorRef.lengthBars.load(); bars < maxLengthBars)
         {
             processorRef.setLengthBars (bars + 1);
             refreshFromProcessor();

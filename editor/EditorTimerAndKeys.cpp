@@ -107,8 +107,8 @@ void VornAudioProcessorEditor::refreshFromProcessor()
 
     const auto bars = processorRef.lengthBars.load();
     const auto octave = processorRef.octaveShift.load();
-    lengthDownButton.setEnabled (bars > 1);
-    lengthUpButton.setEnabled (bars < 16);
+    lengthDownButton.setEnabled (bars > minLengthBars);
+    lengthUpButton.setEnabled (bars < maxLengthBars);
     octaveDownButton.setEnabled (octave >= -1);
     octaveUpButton.setEnabled (octave < 2);
     previousSnapshotButton.setEnabled (processorRef.canGoBack());
