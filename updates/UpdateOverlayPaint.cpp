@@ -5,7 +5,6 @@
 #include "ShadowRenderer.h"
 #include "ThemeFont.h"
 #include "ThemePalette.h"
-#include "UpdateOverlayCard.h"
 
 namespace Vorn
 {
@@ -86,12 +85,29 @@ void VornUpdateOverlay::paint (juce::Graphics& g)
     paintTitleLine (g, card, state == UpdateOverlayState::available || state == UpdateOverlayState::downloading);
     paintStateText (g, card, currentText());
 
-    if (state == UpdateOverlayState::checking)
-        paintProgressBar (g, card.progressBar (112.0f, 7.0f), -1.0f);
-    else if (state == UpdateOverlayState::downloading)
-        paintProgressBar (g, card.progressBar (108.0f, 8.0f), manager.downloadProgress.load());
+    if (const auto bar = progressBar (card); ! bar.isEmpty())
+        paintProgressBar (g, bar, state == UpdateOverlayState::checking ? -1.0f : manager.downloadProgress.load());
 
-    paintButtonRow (g, buttonLabels());
+    paintButtonRow (g, card, buttonLabels());
+}
+
+juce::Rectangle<float> VornUpdateOverlay::progressBar (const UpdateOverlayCard& card) const
+{
+    if (state == UpdateOverlayState::checking)
+        return card.progressBar (112.0f, 7.0f);
+
+    if (state == UpdateOverlayState::downloading)
+        return card.progressBar (108.0f, 8.0f);
+
+    return {};
+}
+
+juce::Rectangle<int> VornUpdateOverlay::animatedArea() const
+{
+    const UpdateOverlayCard card (getLocalBounds());
+    const auto text = currentText();
+    return card.textBox (text.bodyTop, text.bodyHeight)
+        .getUnion (progressBar (card).getSmallestIntegerContainer());
 }
 
 void VornUpdateOverlay::paintProgressBar (juce::Graphics& g, juce::Rectangle<float> bar, float progress)
@@ -126,10 +142,9 @@ void VornUpdateOverlay::paintProgressBar (juce::Graphics& g, juce::Rectangle<flo
                             (bar.getHeight() - 2.0f) / 2.0f);
 }
 
-void VornUpdateOverlay::paintButtonRow (juce::Graphics& g, const std::array<juce::String, 3>& labels)
+void VornUpdateOverlay::paintButtonRow (juce::Graphics& g, const UpdateOverlayCard& card,
+                                        const std::array<juce::String, 3>& labels)
 {
-    const UpdateOverlayCard card (getLocalBounds());
-
     for (int i = 0; i < 3; ++i)
     {
         const auto& label = labels[static_cast<size_t> (i)];

@@ -1,7 +1,6 @@
 #include "VornUpdateOverlay.h"
 
 #include "BrowserLaunch.h"
-#include "UpdateOverlayCard.h"
 
 namespace Vorn
 {
@@ -258,8 +257,9 @@ void VornUpdateOverlay::timerCallback()
     if (animationPhase > 1.0f)
         animationPhase -= 1.0f;
 
+    // The overlay is translucent: a whole repaint would repaint the editor under it 30 times a second.
     if (state == UpdateOverlayState::checking || state == UpdateOverlayState::downloading)
-        repaint();
+        repaint (animatedArea());
 }
 
 } // namespace Vorn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UpdateManager.h"
+#include "UpdateOverlayCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,9 +66,6 @@ public:
     std::array<juce::String, 3> buttonLabels() const;
     juce::String progressText() const;
 
-    void paintButtonRow (juce::Graphics&, const std::array<juce::String, 3>& labels);
-    void paintProgressBar (juce::Graphics&, juce::Rectangle<float> bar, float progress);
-
     zolva::UpdateManager& manager;
     bool isStandalone;
     UpdateOverlayState state = UpdateOverlayState::checking;
@@ -83,6 +81,14 @@ private:
     void revealInstaller();
     void quitApplication();
     int buttonAt (juce::Point<float> position) const;
+
+    // The progress bar of the checking and downloading states; empty in the others.
+    juce::Rectangle<float> progressBar (const UpdateOverlayCard&) const;
+    // What the timer's animation changes: the body line and the bar.
+    juce::Rectangle<int> animatedArea() const;
+
+    void paintButtonRow (juce::Graphics&, const UpdateOverlayCard&, const std::array<juce::String, 3>& labels);
+    void paintProgressBar (juce::Graphics&, juce::Rectangle<float> bar, float progress);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornUpdateOverlay)
 };
