@@ -15,7 +15,6 @@ namespace
 constexpr int downloadTimeoutMs = 12000;
 constexpr int chunkBytes = 65536;
 constexpr int writeBufferBytes = 16384;
-constexpr juce::int64 largestReservation = 268435455;
 constexpr int digestLength = 128;
 
 UpdateManager::InstallerDownloadResult failure (const juce::String& message)
@@ -71,7 +70,7 @@ void UpdateManager::InstallerDownloadWorker::run()
 
     {
         const juce::ScopedLock sl (manager.updateLock);
-        url = manager.directInstallerUrl.isNotEmpty() ? manager.directInstallerUrl : manager.downloadUrl;
+        url = manager.getInstallerUrl();
         expected = manager.directInstallerSha512.trim().toLowerCase();
         version = manager.latestVersion;
         build = manager.latestBuild;
@@ -107,7 +106,7 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
         manager.totalBytes = total;
 
     const bool verify = expected.length() == digestLength;
-    juce::MemoryOutputStream collected (verify && total > 0 && total <= largestReservation ? static_cast<size_t> (total) : 256);
+    Sha512 digest;
 
     std::optional<juce::FileOutputStream> out;
     out.emplace (temporary, writeBufferBytes);
@@ -140,7 +139,7 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
                 return discard ("Disk write error while saving update.");
 
             if (verify)
-                collected.write (chunk.get(), static_cast<size_t> (bytes));
+                digest.update (chunk.get(), static_cast<size_t> (bytes));
 
             received += bytes;
             manager.downloadedBytes = received;
@@ -171,7 +170,7 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
 
     out.reset();
 
-    if (verify && ! sha512Hex (collected.getData(), collected.getDataSize()).equalsIgnoreCase (expected))
+    if (verify && ! digest.finishHex().equalsIgnoreCase (expected))
     {
         temporary.deleteFile();
         return failure ("Installer checksum verification failed. Please retry in a moment.");
