@@ -62,7 +62,7 @@ VornStandaloneApp::~VornStandaloneApp()
 }
 
 const juce::String VornStandaloneApp::getApplicationName() { return "Vorn"; }
-const juce::String VornStandaloneApp::getApplicationVersion() { return "1.0.0"; }
+const juce::String VornStandaloneApp::getApplicationVersion() { return JucePlugin_VersionString; }
 bool VornStandaloneApp::moreThanOneInstanceAllowed() { return true; }
 void VornStandaloneApp::anotherInstanceStarted (const juce::String&) {}
 void VornStandaloneApp::systemRequestedQuit() { quit(); }

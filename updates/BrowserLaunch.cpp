@@ -1,14 +1,11 @@
 #include "BrowserLaunch.h"
 
+#include "UpdateUrls.h"
+
 namespace Vorn
 {
 namespace
 {
-bool isLoopbackHost (const juce::String& host)
-{
-    return host == "127.0.0.1" || host.equalsIgnoreCase ("localhost") || host == "[::1]";
-}
-
 bool mayOpen (const juce::String& address)
 {
     const juce::URL url (address);
@@ -18,14 +15,12 @@ bool mayOpen (const juce::String& address)
     if (host.isEmpty() || ! address.startsWithIgnoreCase (scheme + "://"))
         return false;
 
-    return scheme == "https" || (scheme == "http" && isLoopbackHost (host));
+    return scheme == "https" || (scheme == "http" && zolva::isLoopbackHost (host.toLowerCase()));
 }
 
 bool passesLiterally (juce::uint8 byte)
 {
-    static constexpr const char* allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                           "-._~:/?#[]@!&'()*+,;=%";
-    return byte != 0 && std::strchr (allowed, byte) != nullptr;
+    return byte != 0 && std::strchr (zolva::plainUrlCharacters, byte) != nullptr;
 }
 } // namespace
 

@@ -21,19 +21,12 @@ juce::String originOf (const juce::String& url)
     auto end = url.indexOfAnyOf ("/?#\\", start + 3);
     return end < 0 ? url : url.substring (0, end);
 }
-
-// The characters a URL may hold unescaped, less "$": URLs are handed to the system's opener, and none of
-// these means anything to a shell inside double quotes.
-bool hasOnlyUrlCharacters (const juce::String& url)
-{
-    return url.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/?#[]@!&'()*+,;=%");
-}
+} // namespace
 
 bool isLoopbackHost (const juce::String& host)
 {
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
-} // namespace
 
 juce::String hostNameOf (const juce::String& url)
 {
@@ -52,7 +45,7 @@ juce::String hostNameOf (const juce::String& url)
 
 bool isPermittedRequestUrl (const juce::String& url)
 {
-    if (! hasOnlyUrlCharacters (url))
+    if (! url.containsOnly (plainUrlCharacters))
         return false;
 
     const auto host = hostNameOf (url);

@@ -5,6 +5,14 @@
 namespace zolva
 {
 
+// The characters a URL may hold unescaped, less "$": URLs are handed to the system's opener, and none of
+// these means anything to a shell inside double quotes.
+inline constexpr const char* plainUrlCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                                  "-._~:/?#[]@!&'()*+,;=%";
+
+// This machine's loopback address, as a lower-case host.
+bool isLoopbackHost (const juce::String& host);
+
 // The lower-case host of an absolute URL, without user info or port; empty when there is none.
 juce::String hostNameOf (const juce::String& url);
 
