@@ -1,6 +1,7 @@
 #include "ChordEditMenu.h"
 
 #include "ChordVocabulary.h"
+#include "TimelineTexts.h"
 #include "VornAudioProcessor.h"
 #include "VornAudioProcessorEditor.h"
 #include "ZolvaPopupMenu.h"
@@ -13,11 +14,6 @@ namespace Vorn
 namespace
 {
 constexpr int diatonicSuggestions = 7;
-
-juce::String symbolOf (const ChordSpec& spec, bool useFlats)
-{
-    return juce::String (chordSymbol (spec, useFlats));
-}
 
 bool sameSound (const ChordSpec& a, const ChordSpec& b)
 {
@@ -53,7 +49,7 @@ juce::PopupMenu suggestedChordMenu (const ChordSpec& current, const std::vector<
             menu.addSectionHeader ("Borrowed / Modal Interchange");
         }
 
-        menu.addItem (ChordMenuIds::firstSuggestion + (int) i, symbolOf (suggestions[i], useFlats), true,
+        menu.addItem (ChordMenuIds::firstSuggestion + (int) i, chordSymbolText (suggestions[i], useFlats), true,
                       sameSound (suggestions[i], current));
     }
 
@@ -71,7 +67,7 @@ juce::PopupMenu customChordMenu (const ChordSpec& current, bool useFlats)
 
         for (int quality = 0; quality < numChordQualities; ++quality)
             rootMenu.addItem (ChordMenuIds::firstCustomChord + root * 100 + quality,
-                              symbolOf ({ root, root, quality, -1, false }, useFlats) + separator
+                              chordSymbolText ({ root, root, quality, -1, false }, useFlats) + separator
                                   + juce::String (qualityName (quality)),
                               true, root == current.root && quality == current.quality);
 
@@ -89,7 +85,7 @@ juce::PopupMenu buildChordEditMenu (const Chord& chord, int slot, int chordCount
     juce::PopupMenu menu;
 
     menu.addSectionHeader ("Chord Slot #" + juce::String (slot + 1) + juce::String (juce::CharPointer_UTF8 ("  \xe2\x80\xa2  "))
-                           + symbolOf (chord.spec, useFlats));
+                           + chordSymbolText (chord.spec, useFlats));
     menu.addItem (ChordMenuIds::reroll, "Re-roll This Chord");
     menu.addItem (ChordMenuIds::toggleLock, chord.locked ? "Unlock Chord Slot" : "Lock Chord Slot");
     menu.addSeparator();

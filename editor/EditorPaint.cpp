@@ -45,12 +45,12 @@ void paintDivider (juce::Graphics& g, float left, float right, float centreY)
     g.fillRect (juce::Rectangle<float> (middle, centreY - 0.5f, right - middle, 1.0f));
 }
 
-// A caption that ends 5 pixels left of its control.
-void paintControlCaption (juce::Graphics& g, const char* caption, const juce::Component& control, int offset, int width)
+// A caption `width` pixels wide that ends 5 pixels left of its control.
+void paintControlCaption (juce::Graphics& g, const char* caption, const juce::Component& control, int width)
 {
     const auto b = control.getBounds();
     paint::drawLine (g, caption, paint::font (8.8f, 0.11f), theme::textDim,
-                     juce::Rectangle<int> (b.getX() - offset, b.getY(), width, b.getHeight()).toFloat(),
+                     juce::Rectangle<int> (b.getX() - 5 - width, b.getY(), width, b.getHeight()).toFloat(),
                      Justification::centredRight);
 }
 
@@ -139,12 +139,12 @@ void VornAudioProcessorEditor::paintLayers (juce::Graphics& g, PaintLayers layer
             paint::fillRound (g, r, 10.0f, theme::bgInset);
             paint::outlineRound (g, r.reduced (0.5f), 10.0f, 0.9f, juce::Colour (0xff23242bu));
 
-            paintControlCaption (g, "STYLE", playStyleBox, 38, 33);
-            paintControlCaption (g, "PATTERN", arpPatternBox, 52, 47);
-            paintControlCaption (g, "BASS", bassStyleBox, 34, 29);
-            paintControlCaption (g, "TOPLINE", toplineBox, 50, 45);
-            paintControlCaption (g, "ARC", energyArcBox, 28, 23);
-            paintControlCaption (g, "OCT", octaveDownButton, 28, 23);
+            paintControlCaption (g, "STYLE", playStyleBox, 33);
+            paintControlCaption (g, "PATTERN", arpPatternBox, 47);
+            paintControlCaption (g, "BASS", bassStyleBox, 29);
+            paintControlCaption (g, "TOPLINE", toplineBox, 45);
+            paintControlCaption (g, "ARC", energyArcBox, 23);
+            paintControlCaption (g, "OCT", octaveDownButton, 23);
         }
 
         if (live && isDrawable (octaveReadoutArea))
@@ -229,10 +229,9 @@ PaintLayerCache::Geometry VornAudioProcessorEditor::paintCacheGeometry() const
     add (bpmSlider.getBounds());
     add (stylePanelArea);
 
-    for (const juce::Component* control : { static_cast<const juce::Component*> (&playStyleBox), static_cast<const juce::Component*> (&arpPatternBox),
-                                            static_cast<const juce::Component*> (&bassStyleBox), static_cast<const juce::Component*> (&toplineBox),
-                                            static_cast<const juce::Component*> (&energyArcBox), static_cast<const juce::Component*> (&octaveDownButton),
-                                            static_cast<const juce::Component*> (&presetBox) })
+    for (const juce::Component* control : std::initializer_list<const juce::Component*> { &playStyleBox, &arpPatternBox, &bassStyleBox,
+                                                                                         &toplineBox, &energyArcBox, &octaveDownButton,
+                                                                                         &presetBox })
         add (control->getBounds());
 
     add (timelineArea);

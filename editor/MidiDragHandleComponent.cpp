@@ -2,7 +2,7 @@
 
 #include "ButtonPainters.h"
 #include "MidiFileWriter.h"
-#include "ThemeFont.h"
+#include "PaintPrimitives.h"
 #include "ThemePalette.h"
 #include "VornAudioProcessor.h"
 
@@ -13,10 +13,12 @@ namespace Vorn
 
 namespace
 {
-    void drawCentredLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> r, float textLeft)
+    void drawCentredLabel (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
+                           juce::Rectangle<float> r, float textLeft)
     {
-        g.drawText (text, juce::Rectangle<float> (textLeft, r.getY(), std::max (r.getRight() - textLeft, 0.0f), r.getHeight()),
-                    juce::Justification::centred, false);
+        paint::drawLine (g, text, font, colour,
+                         { textLeft, r.getY(), std::max (r.getRight() - textLeft, 0.0f), r.getHeight() },
+                         juce::Justification::centred);
     }
 
     void fillDot (juce::Graphics& g, float x, float y, float diameter, juce::Colour colour)
@@ -35,9 +37,8 @@ namespace
 
         fillDot (g, t, cy - 2.3f, 4.6f, handle.colour);
 
-        g.setColour (lit ? theme::textPrimary : theme::textSecondary);
-        g.setFont (theme::themeFont (9.4f, handle.dragging).withExtraKerningFactor (0.08f));
-        drawCentredLabel (g, handle.label, r, r.getX() + 15.0f);
+        drawCentredLabel (g, handle.label, handle.dragging ? paint::boldFont (9.4f, 0.08f) : paint::font (9.4f, 0.08f),
+                          lit ? theme::textPrimary : theme::textSecondary, r, r.getX() + 15.0f);
     }
 
     void paintTakeFace (juce::Graphics& g, int takeBars, juce::Rectangle<float> r, float cy)
@@ -46,9 +47,8 @@ namespace
         fillDot (g, t - 4.6f, cy - 4.6f, 9.2f, theme::recordRed.withAlpha (0.32f));
         fillDot (g, t - 2.6f, cy - 2.6f, 5.2f, theme::recordRed);
 
-        g.setColour (juce::Colours::white);
-        g.setFont (theme::themeFont (9.4f, true).withExtraKerningFactor (0.06f));
-        drawCentredLabel (g, "DRAG REC (" + juce::String (takeBars) + "B)", r, r.getX() + 21.0f);
+        drawCentredLabel (g, "DRAG REC (" + juce::String (takeBars) + "B)", paint::boldFont (9.4f, 0.06f), juce::Colours::white,
+                          r, r.getX() + 21.0f);
     }
 
     void paintMainFace (juce::Graphics& g, const MidiDragHandleComponent& handle, juce::Rectangle<float> r, float cy)
@@ -61,9 +61,8 @@ namespace
             for (int column = 0; column < 2; ++column)
                 g.fillRect (r.getX() + 11.0f + 4.0f * (float) column, cy - 5.0f + 4.0f * (float) row, 2.0f, 2.0f);
 
-        g.setColour (lit ? juce::Colours::white : theme::textPrimary);
-        g.setFont (theme::themeFont (9.8f, true).withExtraKerningFactor (0.09f));
-        drawCentredLabel (g, handle.label, r, r.getX() + 20.0f);
+        drawCentredLabel (g, handle.label, paint::boldFont (9.8f, 0.09f), lit ? juce::Colours::white : theme::textPrimary, r,
+                          r.getX() + 20.0f);
     }
 } // namespace
 
