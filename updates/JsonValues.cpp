@@ -7,14 +7,21 @@ namespace zolva
 {
 namespace
 {
-// JUCE's parser recurses once per level; a hostile document must not exhaust the stack.
+// JUCE's parser recurses once per level, and reads a number's integer digits into 64 bits and its exponent
+// into an int without a check: a hostile document must neither exhaust the stack nor overflow them.
 constexpr int maximumNesting = 32;
+constexpr int maximumIntegerDigits = 18; // every 18-digit number fits in 64 bits
+constexpr int maximumExponentDigits = 9;
 
-bool nestsWithinLimit (const juce::String& text)
+enum class NumberPart { none, integer, fraction, exponent };
+
+bool isSafeForJuceParser (const juce::String& text)
 {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
+    auto part = NumberPart::none;
+    int digits = 0;
 
     for (auto c : text)
     {
@@ -26,8 +33,47 @@ bool nestsWithinLimit (const juce::String& text)
                 escaped = true;
             else if (c == '"')
                 inString = false;
+
+            continue;
         }
-        else if (c == '"')
+
+        if (c >= '0' && c <= '9')
+        {
+            if (part == NumberPart::none)
+            {
+                part = NumberPart::integer;
+                digits = 0;
+            }
+
+            ++digits;
+
+            if ((part == NumberPart::integer && digits > maximumIntegerDigits)
+                || (part == NumberPart::exponent && digits > maximumExponentDigits))
+                return false;
+
+            continue;
+        }
+
+        // A fraction's digits are read as a double and need no limit.
+        if (c == '.' && part == NumberPart::integer)
+        {
+            part = NumberPart::fraction;
+            continue;
+        }
+
+        if ((c == 'e' || c == 'E') && part != NumberPart::none)
+        {
+            part = NumberPart::exponent;
+            digits = 0;
+            continue;
+        }
+
+        if ((c == '+' || c == '-') && part == NumberPart::exponent && digits == 0)
+            continue;
+
+        part = NumberPart::none;
+
+        if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')
         {
@@ -124,7 +170,7 @@ juce::String utf8Text (const void* data, size_t size)
 
 juce::var parseJsonDocument (const juce::String& text)
 {
-    if (! nestsWithinLimit (text))
+    if (! isSafeForJuceParser (text))
         return {};
 
     juce::var result;

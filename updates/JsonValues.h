@@ -11,7 +11,8 @@ namespace zolva
 // The bytes as text, or empty when they are not valid UTF-8 (JUCE's strings read past a broken sequence).
 juce::String utf8Text (const void* data, size_t size);
 
-// A JSON object, or a void var when the text is not JSON or nests too deeply to parse safely.
+// A JSON object, or a void var when the text is not JSON, or nests too deeply or holds a number too long
+// for JUCE's parser to read safely.
 juce::var parseJsonDocument (const juce::String& text);
 
 // True for a JSON object only (JUCE counts arrays as objects too).

@@ -168,6 +168,15 @@ TEST_F (UpdateState, StateFileRules)
           true, "1.1.0", 40, "", site, site, true },
         { "nested past the parser's safe depth", R"({"latest_version":"2.0.0","x":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
           true, "1.0.0", 37, "", site, site, false },
+        // JUCE's parser reads integer digits into 64 bits and exponent digits into an int, unchecked.
+        { "an integer too long for the parser", R"({"latest_version":"2.0.0","latest_build":40,"x":77777777777777777777})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "an integer part too long before a fraction", R"({"latest_version":"2.0.0","x":-12345678901234567890.5})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "an exponent too long for the parser", R"({"latest_version":"2.0.0","x":1e+12345678901})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "long numbers the parser reads safely", R"({"latest_version":"1.0.0","latest_build":38,"x":[123456789012345678,0.12345678901234567890123,1.5E-123456789],"y":"77777777777777777777777"})",
+          true, "1.0.0", 38, "", site, site, true },
     };
 
     for (const auto& c : cases)
