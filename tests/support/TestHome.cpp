@@ -3,7 +3,7 @@
 // update state, exports and drag files never touch the user's own. A folder first on PATH holds the
 // stand-in commands tests make (StandInCommand.h). Only the standard library here: this runs during
 // static initialisation.
-#include "TestHome.h"
+#include "TestHomeRoot.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "TestHomeRoot.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
 
 namespace VornTest
 {
-
-// The test program's own folder (TestHome.cpp): HOME is its "home", TMPDIR its "tmp", and its "bin"
-// comes first on PATH.
-const char* testRootPath();
 
 inline juce::File testRoot() { return juce::File (testRootPath()); }
 inline juce::File homeFolder() { return juce::File (std::getenv ("HOME")); }
