@@ -9,11 +9,22 @@ namespace Vorn
 
 namespace
 {
-    // Whether the host's position lies further than a block from where the last block ended, along the loop.
-    bool isHostJump (double position, double expected, double loop, double blockBeats)
+    // Hosts that count in ticks report each block's start rounded to their grid, 1/480 beat at the coarsest;
+    // this block's rounding and the last one's add up to less than two ticks. Kept in beats, since at a low
+    // tempo a tick spans hundreds of samples and may be longer than a whole block.
+    constexpr double hostRoundingBeats = 2.0 / 480.0;
+
+    // Where the host's position lies from where the last block ended, the short way round the loop.
+    double hostDrift (double position, double expected, double loop)
     {
-        const double apart = std::abs (position - std::fmod (expected, loop));
-        return std::min (apart, loop - apart) > blockBeats;
+        double drift = position - expected;
+
+        if (drift > loop / 2.0)
+            drift -= loop;
+        else if (drift < -loop / 2.0)
+            drift += loop;
+
+        return drift;
     }
 }
 
@@ -284,11 +295,30 @@ void VornAudioProcessor::playPhrase (BlockContext& block, double position, bool 
     if (pos < 0.0)
         pos += loop;
 
-    const double end = pos + block.blockBeats();
+    // The window starts at `from`, `lead` beats after the host's start; events between the two go out at sample 0.
+    double from = pos;
+    double lead = 0.0;
 
-    // A host that jumped (a cycle, a locate) would otherwise leave the notes of the old position sounding.
-    if (hostDriven && isHostJump (pos, playPositionBeats, loop, block.blockBeats()))
-        sendPlaybackNotesOff (block, 0.0);
+    if (hostDriven)
+    {
+        const double expected = std::fmod (playPositionBeats, loop);
+        const double drift = hostDrift (pos, expected, loop);
+
+        // A rounded host start would otherwise overlap the last window (playing its events twice) or leave a
+        // gap after it (skipping events): play on from where the last block ended, to the host's block end.
+        if (std::abs (drift) <= hostRoundingBeats)
+        {
+            from = expected;
+            lead = -drift;
+        }
+        // A host that jumped (a cycle, a locate) would otherwise leave the notes of the old position sounding.
+        else if (std::abs (drift) > block.blockBeats())
+        {
+            sendPlaybackNotesOff (block, 0.0);
+        }
+    }
+
+    const double end = from - lead + block.blockBeats();
 
     if (queued >= 0 && static_cast<std::size_t> (queued) < progression.size() && ! hostDriven)
     {
@@ -313,13 +343,13 @@ void VornAudioProcessor::playPhrase (BlockContext& block, double position, bool 
 
     if (end < loop)
     {
-        playPhraseRange (block, pos, end, 0.0);
-        playPositionBeats = end;
+        playPhraseRange (block, from, end, lead);
+        playPositionBeats = std::max (from, end); // a host behind by more than a block has nothing new yet
     }
     else
     {
-        const double toLoopEnd = loop - pos;
-        playPhraseRange (block, pos, loop, 0.0);
+        const double toLoopEnd = loop - from + lead;
+        playPhraseRange (block, from, loop, lead);
         sendAllNotesOff (block, block.samplesFor (toLoopEnd));
 
         if (loopEnabled.load() || hostDriven)

@@ -333,3 +333,92 @@ TEST (HostDrivenPlayback, MatchesTheProcessorsOwnTransport)
         ASSERT_EQ (hostedHost.block(), ownHost.block()) << "block " << i;
     }
 }
+
+namespace
+{
+    // One block of a playing host whose song position is `shift` samples off the exact one, after blocks that
+    // were exact; a host rounding to ticks does this.
+    struct ShiftedStart
+    {
+        const char* name;
+        int shift;
+        std::vector<SentEvent> expected;
+    };
+
+    std::vector<SentEvent> playWithOneShiftedStart (TestHost& host, TestPlayHead& playHead, int exactBlocks, int shift)
+    {
+        std::vector<SentEvent> events;
+
+        for (int i = 0; i <= exactBlocks; ++i)
+        {
+            playHead.set (true, i * blockBeats + (i == exactBlocks ? beatOfSample (shift) : 0.0), 60.0);
+
+            for (const auto& e : host.block())
+                events.push_back (e);
+        }
+
+        return events;
+    }
+}
+
+// The block plays on from where the last one ended to where the host says it ends: an event the host's start
+// has passed goes out at sample 0, one the last block played is not played again, the others keep the host's
+// timing.
+TEST_F (HostSync, AShiftedBlockStartPlaysEveryEventOnceOnTheHostsClock)
+{
+    const std::vector<ShiftedStart> cases {
+        { "exact", 0, { on (1020, 60, 80), on (1029, 62, 70) } },
+        { "8 samples ahead", 8, { on (1020, 60, 80), on (1024, 62, 70) } },
+        { "40 samples ahead", 40, { on (1020, 60, 80), on (1024, 62, 70) } },
+        { "8 samples behind", -8, { on (1020, 60, 80), on (1024 + 13, 62, 70) } },
+        { "40 samples behind", -40, { on (1020, 60, 80), on (1024 + 45, 62, 70) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VornAudioProcessor fresh;
+        TestPlayHead head;
+        fresh.setPlayHead (&head);
+        TestHost freshHost (fresh, exactRate, blockSize);
+        usePhrase (fresh, 1, { 4.0 }, { noteOnAt (beatOfSample (1020.0), 60, 80), noteOnAt (beatOfSample (1029.0), 62, 70) });
+
+        EXPECT_EQ (playWithOneShiftedStart (freshHost, head, 1, c.shift), c.expected);
+        EXPECT_DOUBLE_EQ (fresh.playheadBeat.load(), beatOfSample (2 * blockSize + c.shift));
+    }
+}
+
+// The same across the loop end: the last block wrapped, and the host's next start lies a little past the loop
+// start or still a little before the loop end.
+TEST_F (HostSync, AShiftedBlockStartAtTheLoopEndWrapsOnce)
+{
+    constexpr int loopSamples = 4 * samplesPerBeat;
+    const std::vector<SentEvent> firstPass = { on (0, 48, 90), off (samplesPerBeat, 48), on (loopSamples - 4, 50, 70),
+                                               off (loopSamples - 1, 50) };
+    const auto then = [&] (SentEvent e)
+    {
+        auto events = firstPass;
+        events.push_back (e);
+        return events;
+    };
+
+    const std::vector<ShiftedStart> cases {
+        { "exact", 0, then (on (loopSamples, 48, 90)) },
+        { "8 samples ahead", 8, then (on (loopSamples, 48, 90)) },
+        { "8 samples behind", -8, then (on (loopSamples + 8, 48, 90)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VornAudioProcessor fresh;
+        TestPlayHead head;
+        fresh.setPlayHead (&head);
+        TestHost freshHost (fresh, exactRate, blockSize);
+        usePhrase (fresh, 1, { 4.0 },
+                   { noteOnAt (0.0, 48, 90, laneBass, 0), noteOffAt (1.0, 48, laneBass, 0),
+                     noteOnAt (4.0 - beatOfSample (4.0), 50, 70, laneChords, 1) });
+
+        EXPECT_EQ (playWithOneShiftedStart (freshHost, head, loopSamples / blockSize, c.shift), c.expected);
+    }
+}

@@ -585,3 +585,59 @@ TEST (PlaybackOfRenderedPhrases, EveryNoteEndsOnceAndSoundsItsLength)
             EXPECT_EQ (soundedNotes (sent), expectedNotes (events, 2, passSamples, blockSize));
         }
 }
+
+// The same under a host that reports each block's start rounded to 1/1920 beat: every note-off still ends a
+// sounding note, and every note starts and ends within the rounding of where it does for an exact host.
+TEST (PlaybackOfRenderedPhrases, UnderARoundingHostEveryNoteEndsOnceAndSoundsItsLength)
+{
+    constexpr int ticksPerBeat = 1920;
+    constexpr int blockSize = 100;
+    const int passSamples = 16 * samplesPerBeat;
+
+    // Half a tick for the block's start, a sample for rounding to samples, one for a re-strike's note-off.
+    const int mostApart = static_cast<int> (std::ceil (samplesPerBeat / double (ticksPerBeat) / 2.0)) + 2;
+
+    const auto byPitch = [] (std::vector<SoundedNote> notes)
+    {
+        std::sort (notes.begin(), notes.end(),
+                   [] (const SoundedNote& a, const SoundedNote& b) { return std::tie (a.pitch, a.start, a.end) < std::tie (b.pitch, b.start, b.end); });
+        return notes;
+    };
+
+    for (int style = 0; style < numPlayStyles; ++style)
+        for (const std::uint32_t seed : { 11u, 12u, 13u })
+        {
+            SCOPED_TRACE (::testing::Message() << "style " << style << " seed " << seed);
+            VornAudioProcessor processor;
+            processor.bpm.exchange (60.0);
+            processor.setLengthBars (4);
+            processor.generateProgression (seed);
+            processor.setPlayStyle (style);
+
+            TickHost tickHost (processor, exactRate, blockSize, 60.0, ticksPerBeat);
+            auto sent = tickHost.playFrom (0.0, 2 * passSamples / blockSize + 1);
+
+            // Note-offs come at least 0.002 beat before the loop end, the next pass's note-ons at it.
+            const int cut = 2 * passSamples - samplesPerBeat / 1000;
+            sent.erase (std::remove_if (sent.begin(), sent.end(), [&] (const SentEvent& e) { return e.sample >= cut; }),
+                        sent.end());
+
+            std::vector<PhraseEvent> events;
+            {
+                const std::lock_guard<std::mutex> lock (processor.engineMutex);
+                events = processor.phraseEvents;
+            }
+
+            const auto heard = byPitch (soundedNotes (sent));
+            const auto expected = byPitch (expectedNotes (events, 2, passSamples, blockSize));
+            ASSERT_FALSE (expected.empty());
+            ASSERT_EQ (heard.size(), expected.size());
+
+            for (std::size_t i = 0; i < heard.size(); ++i)
+            {
+                EXPECT_EQ (heard[i].pitch, expected[i].pitch) << expected[i];
+                EXPECT_LE (std::abs (heard[i].start - expected[i].start), mostApart) << expected[i] << " heard " << heard[i];
+                EXPECT_LE (std::abs (heard[i].end - expected[i].end), mostApart) << expected[i] << " heard " << heard[i];
+            }
+        }
+}

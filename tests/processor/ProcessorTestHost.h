@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <mutex>
 #include <ostream>
@@ -108,6 +109,50 @@ public:
     int samplesPerBlock;
     int elapsed = 0;
     juce::MidiBuffer lastOutput;
+};
+
+// A playing host at a steady tempo that reports each block's start rounded to its grid of 1/ticksPerBeat beat,
+// as hosts that count in ticks do; 0 ticks per beat reports the exact position.
+class TickHost
+{
+public:
+    TickHost (Vorn::VornAudioProcessor& p, double sampleRate, int blockSize, double bpm, int ticks)
+        : host (p, sampleRate, blockSize), tempo (bpm), ticksPerBeat (ticks),
+          blockBeats (blockSize * bpm / 60.0 / sampleRate)
+    {
+        p.setPlayHead (&playHead);
+    }
+
+    ~TickHost() { host.processor.setPlayHead (nullptr); }
+
+    // Blocks whose song position runs on from a beat.
+    std::vector<SentEvent> playFrom (double beat, int blocks)
+    {
+        std::vector<SentEvent> events;
+
+        for (int i = 0; i < blocks; ++i)
+        {
+            playHead.set (true, reported (beat + i * blockBeats), tempo);
+
+            for (const auto& e : host.block())
+                events.push_back (e);
+        }
+
+        return events;
+    }
+
+    double reported (double beat) const
+    {
+        return ticksPerBeat > 0 ? std::round (beat * ticksPerBeat) / ticksPerBeat : beat;
+    }
+
+    TestHost host;
+    const double tempo;
+    const int ticksPerBeat;
+    const double blockBeats;
+
+private:
+    TestPlayHead playHead;
 };
 
 // Events of one note share its number; a test that leaves it out gives every note number 0.
