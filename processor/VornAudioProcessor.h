@@ -12,6 +12,7 @@
 #include "SpaceEffect.h"
 #include "UpdateManager.h"
 #include "VoicingEngine.h"
+#include "clap/ClapStateRestorer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +26,7 @@ namespace Vorn
 
 // The processor of every deliverable. It exposes no host parameters: the settings are atomics
 // that persist through the saved state only. The editor reads the public members directly.
-class VornAudioProcessor : public juce::AudioProcessor
+class VornAudioProcessor : public juce::AudioProcessor, public clap::StateRestorer
 {
 public:
     VornAudioProcessor();
@@ -49,7 +50,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     // setStateInformation that tells whether the state was taken: false when it was refused and nothing changed.
-    bool restoreState (const void* data, int sizeInBytes);
+    bool restoreState (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     bool isPlainSustainStyle() const;

@@ -4,8 +4,8 @@
 #include "ClapGui.h"
 #include "ClapPluginCallbacks.h"
 #include "ClapPluginDescriptor.h"
+#include "ClapStateRestorer.h"
 #include "ClapStateStreams.h"
-#include "VornAudioProcessor.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 
@@ -252,8 +252,8 @@ bool ClapPluginInstance::loadState (const clap_istream* stream)
         if (! readAll (stream, state) || state.getSize() > (size_t) std::numeric_limits<int>::max())
             return false;
 
-        auto* vorn = dynamic_cast<VornAudioProcessor*> (processor.get());
-        return vorn != nullptr && vorn->restoreState (state.getData(), (int) state.getSize());
+        auto* restorer = dynamic_cast<StateRestorer*> (processor.get());
+        return restorer != nullptr && restorer->restoreState (state.getData(), (int) state.getSize());
     }
     catch (...)
     {
