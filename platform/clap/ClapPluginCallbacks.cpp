@@ -132,12 +132,8 @@ bool CLAP_ABI guiIsApiSupported (const clap_plugin* plugin, const char* api, boo
 
 bool CLAP_ABI guiGetPreferredApi (const clap_plugin* plugin, const char** api, bool* isFloating)
 {
-    if (instanceOf (plugin) == nullptr || api == nullptr || isFloating == nullptr)
-        return false;
-
-    *api = CLAP_WINDOW_API_X11;
-    *isFloating = false;
-    return true;
+    auto* instance = instanceOf (plugin);
+    return instance != nullptr && api != nullptr && isFloating != nullptr && instance->guiGetPreferredApi (*api, *isFloating);
 }
 
 bool CLAP_ABI guiCreate (const clap_plugin* plugin, const char* api, bool isFloating)

@@ -279,6 +279,16 @@ bool ClapPluginInstance::guiIsApiSupported (const char* api, bool isFloating) co
         && ClapHostEventLoop::canRunOn (hostTimerSupport, hostFdSupport);
 }
 
+bool ClapPluginInstance::guiGetPreferredApi (const char*& api, bool& isFloating) const
+{
+    if (! guiIsApiSupported (CLAP_WINDOW_API_X11, false))
+        return false;
+
+    api = CLAP_WINDOW_API_X11;
+    isFloating = false;
+    return true;
+}
+
 bool ClapPluginInstance::guiCreate (const char* api, bool isFloating)
 {
     if (editorGui != nullptr || ! initialised || ! guiIsApiSupported (api, isFloating))

@@ -48,6 +48,8 @@ public:
     uint32_t tailSamples() const;
 
     bool guiIsApiSupported (const char* api, bool isFloating) const;
+    // Names the one supported API, or answers false when the host cannot run the editor at all.
+    bool guiGetPreferredApi (const char*& api, bool& isFloating) const;
     bool guiCreate (const char* api, bool isFloating);
     void guiDestroy();
     ClapGui* gui() const noexcept { return editorGui.get(); }

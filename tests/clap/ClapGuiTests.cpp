@@ -207,6 +207,33 @@ TEST (ClapGuiWithoutHostLoop, IsNotOfferedWhenTheHostCannotDriveTheMessageLoop)
     EXPECT_FALSE (gui->create (plugin.get(), CLAP_WINDOW_API_X11, false));
 }
 
+// A host that trusts the preferred API goes on to create a window of it: the answer is a supported API, or none.
+TEST (ClapGuiWithoutHostLoop, PrefersAnApiOnlyWhenOneIsSupported)
+{
+    for (const auto services : { TestHost::Services { true, true, true }, TestHost::Services { true, false, true },
+                                 TestHost::Services { false, true, true }, TestHost::Services { false, false, true } })
+    {
+        SCOPED_TRACE (::testing::Message() << "timers " << services.timers << ", fds " << services.fds);
+        const TestHost host (services);
+        const PluginInstance plugin (loadedModule(), host);
+        ASSERT_NE (plugin.get(), nullptr);
+        const auto* gui = plugin.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+
+        const bool hostCanRunTheEditor = services.timers || services.fds;
+        EXPECT_EQ (gui->is_api_supported (plugin.get(), CLAP_WINDOW_API_X11, false), hostCanRunTheEditor);
+
+        const char* api = nullptr;
+        bool floating = true;
+        ASSERT_EQ (gui->get_preferred_api (plugin.get(), &api, &floating), hostCanRunTheEditor);
+
+        if (hostCanRunTheEditor)
+        {
+            EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+            EXPECT_FALSE (floating);
+        }
+    }
+}
+
 TEST_F (ClapGui, EmbedsThePaintedEditorInTheHostsWindowUntilDestroyed)
 {
     const HostWindow window;
