@@ -295,7 +295,8 @@ void VornAudioProcessor::playPhrase (BlockContext& block, double position, bool 
     if (pos < 0.0)
         pos += loop;
 
-    // The window starts at `from`, `lead` beats after the host's start; events between the two go out at sample 0.
+    // The block plays from `from`, `lead` beats after the host's start; when that is negative, the events before
+    // the host's start go out at sample 0.
     double from = pos;
     double lead = 0.0;
 

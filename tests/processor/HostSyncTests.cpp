@@ -364,7 +364,7 @@ namespace
 // The block plays on from where the last one ended to where the host says it ends: an event the host's start
 // has passed goes out at sample 0, one the last block played is not played again, the others keep the host's
 // timing.
-TEST_F (HostSync, AShiftedBlockStartPlaysEveryEventOnceOnTheHostsClock)
+TEST (HostShiftedStart, PlaysEveryEventOnceOnTheHostsClock)
 {
     const std::vector<ShiftedStart> cases {
         { "exact", 0, { on (1020, 60, 80), on (1029, 62, 70) } },
@@ -390,7 +390,7 @@ TEST_F (HostSync, AShiftedBlockStartPlaysEveryEventOnceOnTheHostsClock)
 
 // The same across the loop end: the last block wrapped, and the host's next start lies a little past the loop
 // start or still a little before the loop end.
-TEST_F (HostSync, AShiftedBlockStartAtTheLoopEndWrapsOnce)
+TEST (HostShiftedStart, AtTheLoopEndWrapsOnce)
 {
     constexpr int loopSamples = 4 * samplesPerBeat;
     const std::vector<SentEvent> firstPass = { on (0, 48, 90), off (samplesPerBeat, 48), on (loopSamples - 4, 50, 70),

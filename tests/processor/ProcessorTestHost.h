@@ -141,17 +141,17 @@ public:
         return events;
     }
 
-    double reported (double beat) const
-    {
-        return ticksPerBeat > 0 ? std::round (beat * ticksPerBeat) / ticksPerBeat : beat;
-    }
-
     TestHost host;
     const double tempo;
     const int ticksPerBeat;
     const double blockBeats;
 
 private:
+    double reported (double beat) const
+    {
+        return ticksPerBeat > 0 ? std::round (beat * ticksPerBeat) / ticksPerBeat : beat;
+    }
+
     TestPlayHead playHead;
 };
 
