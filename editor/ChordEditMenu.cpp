@@ -4,9 +4,12 @@
 #include "TimelineTexts.h"
 #include "VornAudioProcessor.h"
 #include "VornAudioProcessorEditor.h"
+#include "ZolvaLookAndFeel.h"
 #include "ZolvaPopupMenu.h"
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace Vorn
 {
@@ -34,6 +37,44 @@ std::optional<ChordSpec> customChordOf (int id)
         return {};
 
     return ChordSpec { root, root, quality, -1, false };
+}
+
+// The menu's header, drawn as the theme draws section headers but with only the slot part upper-cased: the
+// chord symbol keeps its own letters, so a minor seventh reads Gm7 and not GM7.
+class ChordMenuHeader final : public juce::PopupMenu::CustomComponent
+{
+public:
+    explicit ChordMenuHeader (juce::String textToShow) : CustomComponent (false), shownText (std::move (textToShow)) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        theme::ZolvaLookAndFeel::drawSectionHeaderText (g, getLocalBounds(), shownText);
+    }
+
+    void getIdealSize (int& idealWidth, int& idealHeight) override
+    {
+        getLookAndFeel().getIdealPopupMenuSectionHeaderSizeWithOptions (shownText, -1, idealWidth, idealHeight, {});
+    }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
+    }
+
+private:
+    const juce::String shownText;
+};
+
+void addHeader (juce::PopupMenu& menu, int slot, const juce::String& symbol)
+{
+    const auto slotText = "Chord Slot #" + juce::String (slot + 1);
+    const auto separator = juce::String (juce::CharPointer_UTF8 ("  \xe2\x80\xa2  "));
+
+    juce::PopupMenu::Item header (slotText + separator + symbol);
+    header.itemID = ChordMenuIds::header;
+    header.isEnabled = false;
+    header.customComponent = new ChordMenuHeader (slotText.toUpperCase() + separator + symbol);
+    menu.addItem (std::move (header));
 }
 
 juce::PopupMenu suggestedChordMenu (const ChordSpec& current, const std::vector<ChordSpec>& suggestions, bool useFlats)
@@ -84,8 +125,7 @@ juce::PopupMenu buildChordEditMenu (const Chord& chord, int slot, int chordCount
     const auto half = juce::String (chord.lengthBeats * 0.5, 1) + "b";
     juce::PopupMenu menu;
 
-    menu.addSectionHeader ("Chord Slot #" + juce::String (slot + 1) + juce::String (juce::CharPointer_UTF8 ("  \xe2\x80\xa2  "))
-                           + chordSymbolText (chord.spec, useFlats));
+    addHeader (menu, slot, chordSymbolText (chord.spec, useFlats));
     menu.addItem (ChordMenuIds::reroll, "Re-roll This Chord");
     menu.addItem (ChordMenuIds::toggleLock, chord.locked ? "Unlock Chord Slot" : "Lock Chord Slot");
     menu.addSeparator();

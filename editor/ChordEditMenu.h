@@ -13,6 +13,7 @@ namespace Vorn
 // firstCustomChordId + root x 100 + quality.
 namespace ChordMenuIds
 {
+constexpr int header = -1; // shown, never chosen
 constexpr int reroll = 1;
 constexpr int toggleLock = 2;
 constexpr int split = 3;

@@ -22,6 +22,23 @@ juce::File withMidiExtension (const juce::File& chosen)
     return chosen.hasFileExtension (".mid") ? chosen : chosen.withFileExtension (".mid");
 }
 
+juce::MessageBoxOptions midiExportOverwriteQuestion (const juce::File& target, juce::Component* associated)
+{
+    // The file chooser's own words, so both questions read alike.
+    return juce::MessageBoxOptions::makeOptionsOkCancel (
+        juce::MessageBoxIconType::WarningIcon, TRANS ("File already exists"),
+        TRANS ("There's already a file called: FLNM").replace ("FLNM", target.getFullPathName()) + "\n\n"
+            + TRANS ("Are you sure you want to overwrite it?"),
+        TRANS ("Overwrite"), TRANS ("Cancel"), associated);
+}
+
+juce::MessageBoxOptions midiExportFailedMessage (const juce::File& target, juce::Component* associated)
+{
+    return juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon, "MIDI export failed",
+                                                   "The MIDI file could not be written:\n" + target.getFullPathName(),
+                                                   "OK", associated);
+}
+
 void VornAudioProcessorEditor::exportMidiWithDialog()
 {
     const bool take = processorRef.hasTake.load();
@@ -41,9 +58,27 @@ void VornAudioProcessorEditor::finishMidiExport (const juce::File& chosen, bool 
     if (chosen == juce::File())
         return;
 
-    const auto notes = take ? processorRef.getTake() : processorRef.copyPhraseNotes();
-    const int bars = take ? processorRef.takeBars() : processorRef.lengthBars.load();
-    writeMidiFile (notes, laneAll, processorRef.bpm.load(), bars, withMidiExtension (chosen));
+    const auto target = withMidiExtension (chosen);
+    auto write = [this, target, notes = take ? processorRef.getTake() : processorRef.copyPhraseNotes(),
+                  bars = take ? processorRef.takeBars() : processorRef.lengthBars.load(), bpm = processorRef.bpm.load()]
+    {
+        if (! writeMidiFile (notes, laneAll, bpm, bars, target))
+            exportMessage = juce::AlertWindow::showScopedAsync (midiExportFailedMessage (target, this), nullptr);
+    };
+
+    // The dialog asked about the name as typed; a name the extension changed may be another existing file.
+    if (target == chosen || ! target.exists())
+    {
+        write();
+        return;
+    }
+
+    exportMessage = juce::AlertWindow::showScopedAsync (midiExportOverwriteQuestion (target, this),
+                                                        [write] (int result)
+                                                        {
+                                                            if (result != 0)
+                                                                write();
+                                                        });
 }
 
 } // namespace Vorn

@@ -10,6 +10,7 @@ namespace
 constexpr float pixelsPerBar = 142.0f;
 constexpr float minimumSlotWidth = 28.0f;
 constexpr float cardInset = 4.0f;
+constexpr float edgeZoneWidth = 12.0f;
 constexpr int cardTopOffset = 36; // the bar ruler and its gap
 constexpr float minimumThumbWidth = 40.0f;
 
@@ -70,12 +71,13 @@ void VornAudioProcessorEditor::layoutCards()
     const auto scrollable = maxScroll() > 1.0f;
     const auto cardTop = (float) (y + cardTopOffset);
     const auto cardHeight = (float) (scrollable ? h - 59 : h - 43);
+    const auto slotX = [&] (double beat) { return (float) (beat / totalBeats) * cw + (x - scrollX); };
 
     cards.reserve (displayChords.size());
     for (size_t i = 0; i < displayChords.size(); ++i)
     {
         const auto& chord = displayChords[i];
-        const auto sx = (float) (chord.startBeat / totalBeats) * cw + (x - scrollX);
+        const auto sx = slotX (chord.startBeat);
         const auto sw = juce::jmax ((float) (chord.lengthBeats / totalBeats) * cw, minimumSlotWidth);
 
         ChordCardLayout card;
@@ -84,8 +86,10 @@ void VornAudioProcessorEditor::layoutCards()
         card.lockBounds = { card.bounds.getRight() - 25.0f, cardTop + 8.0f, 18.0f, 18.0f };
         card.playBounds = { card.lockBounds.getX() - 21.0f, cardTop + 8.0f, 18.0f, 18.0f };
         card.menuBounds = { sx + 12.0f, cardTop + 8.0f, 20.0f, 18.0f };
+        // On the boundary's true position, where beatAtX finds it, even when the slot is drawn wider.
         if (i + 1 < displayChords.size())
-            card.edgeBounds = { sx + sw - 6.0f, cardTop, 12.0f, cardHeight };
+            card.edgeBounds = { slotX (chord.startBeat + chord.lengthBeats) - edgeZoneWidth * 0.5f, cardTop,
+                                edgeZoneWidth, cardHeight };
         cards.push_back (card);
     }
 

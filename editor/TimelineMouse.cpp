@@ -3,7 +3,10 @@
 #include "VornAudioProcessor.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 namespace Vorn
 {
@@ -16,9 +19,42 @@ constexpr float reorderDistance = 10.0f;
 constexpr std::uint32_t tapMilliseconds = 180;
 constexpr float wheelPixelsPerUnit = 220.0f;
 
-bool hitsButton (juce::Rectangle<float> button, juce::Point<float> p)
+enum class CardButton
 {
-    return button.expanded (buttonSlop).contains (p);
+    none,
+    lock,
+    play,
+    menu
+};
+
+// The card button under the point, for the hover and the press alike. On a narrow card the buttons' hit
+// areas overlap: a button whose own rectangle holds the point wins (where those overlap too, the lock, then
+// the play button, as they are drawn over the menu), otherwise the nearest one within the slop.
+CardButton buttonAt (const ChordCardLayout& card, juce::Point<float> p)
+{
+    const std::pair<CardButton, juce::Rectangle<float>> buttons[] = {
+        { CardButton::lock, card.lockBounds },
+        { CardButton::play, card.playBounds },
+        { CardButton::menu, card.menuBounds },
+    };
+    auto nearest = CardButton::none;
+    auto nearestDistance = std::numeric_limits<float>::max();
+
+    for (const auto& [button, bounds] : buttons)
+    {
+        if (! bounds.expanded (buttonSlop).contains (p))
+            continue;
+
+        const auto distance = bounds.contains (p) ? -1.0f : p.getDistanceFrom (bounds.getConstrainedPoint (p));
+
+        if (distance < nearestDistance)
+        {
+            nearest = button;
+            nearestDistance = distance;
+        }
+    }
+
+    return nearest;
 }
 
 bool hasArea (juce::Rectangle<float> r)
@@ -47,11 +83,20 @@ const ChordCardLayout* resizeZoneAt (const std::vector<ChordCardLayout>& cards, 
 
 void VornAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
 {
-    const auto p = e.getEventRelativeTo (this).position;
+    updateHover (e.getEventRelativeTo (this).position);
+}
+
+void VornAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+{
+    updateHover (std::nullopt);
+}
+
+void VornAudioProcessorEditor::updateHover (std::optional<juce::Point<float>> pointer)
+{
     const auto before = std::make_tuple (hoveredCard, hoveredLock, hoveredPlay, hoveredMenu, hoveredEdge);
     hoveredCard = hoveredLock = hoveredPlay = hoveredMenu = hoveredEdge = -1;
 
-    if (const auto* zone = resizeZoneAt (cards, p))
+    if (const auto* zone = pointer ? resizeZoneAt (cards, *pointer) : nullptr)
     {
         hoveredEdge = zone->slot;
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
@@ -60,16 +105,17 @@ void VornAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
     {
         setMouseCursor (juce::MouseCursor::NormalCursor);
 
-        if (const auto* card = cardAt (cards, p))
+        if (const auto* card = pointer ? cardAt (cards, *pointer) : nullptr)
         {
             hoveredCard = card->slot;
 
-            if (hitsButton (card->lockBounds, p))
-                hoveredLock = card->slot;
-            else if (hitsButton (card->playBounds, p))
-                hoveredPlay = card->slot;
-            else if (hitsButton (card->menuBounds, p))
-                hoveredMenu = card->slot;
+            switch (buttonAt (*card, *pointer))
+            {
+                case CardButton::lock: hoveredLock = card->slot; break;
+                case CardButton::play: hoveredPlay = card->slot; break;
+                case CardButton::menu: hoveredMenu = card->slot; break;
+                case CardButton::none: break;
+            }
         }
     }
 
@@ -122,17 +168,18 @@ void VornAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         return;
 
     const auto slot = card->slot;
+    const auto button = buttonAt (*card, p);
 
-    if (rightButton || hitsButton (card->menuBounds, p))
+    if (rightButton || button == CardButton::menu)
     {
         showChordEditMenu (slot, localPointToGlobal (p).roundToInt());
     }
-    else if (hitsButton (card->lockBounds, p))
+    else if (button == CardButton::lock)
     {
         processorRef.toggleChordLock (slot);
         refreshFromProcessor();
     }
-    else if (hitsButton (card->playBounds, p))
+    else if (button == CardButton::play)
     {
         processorRef.jumpToChord (slot);
         repaint();
@@ -185,7 +232,7 @@ void VornAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void VornAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
+void VornAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
 {
     if (reordering)
     {
@@ -200,25 +247,29 @@ void VornAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
         pressedCard = -1;
         setMouseCursor (juce::MouseCursor::NormalCursor);
         repaint();
-        return;
+    }
+    else
+    {
+        if (pressedCard >= 0)
+        {
+            // Unsigned difference, so a clock that wrapped during the press still measures it.
+            const auto heldFor = (std::uint32_t) (millisecondClock() - pressTime);
+            processorRef.stopChordAudition (heldFor < tapMilliseconds);
+            pressedCard = -1;
+            repaint();
+        }
+
+        if (scrollDragging || resizingEdge >= 0)
+        {
+            scrollDragging = false;
+            resizingEdge = -1;
+            setMouseCursor (juce::MouseCursor::NormalCursor);
+            repaint();
+        }
     }
 
-    if (pressedCard >= 0)
-    {
-        // Unsigned difference, so a clock that wrapped during the press still measures it.
-        const auto heldFor = (std::uint32_t) (millisecondClock() - pressTime);
-        processorRef.stopChordAudition (heldFor < tapMilliseconds);
-        pressedCard = -1;
-        repaint();
-    }
-
-    if (scrollDragging || resizingEdge >= 0)
-    {
-        scrollDragging = false;
-        resizingEdge = -1;
-        setMouseCursor (juce::MouseCursor::NormalCursor);
-        repaint();
-    }
+    // No moves arrive during a gesture: the hover is still the one from before the press.
+    updateHover (e.getEventRelativeTo (this).position);
 }
 
 void VornAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

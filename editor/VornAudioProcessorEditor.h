@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Vorn
@@ -37,6 +38,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
@@ -119,6 +121,7 @@ public:
     MidiDragHandleComponent dragAllHandle, dragChordsHandle, dragBassHandle, dragTopHandle;
     juce::TextButton exportButton { "EXPORT" }, clearButton { "CLEAR" };
     std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::ScopedMessageBox exportMessage; // the export's overwrite question or failure message
 
     std::vector<Chord> displayChords;
     std::vector<PhraseNote> displayNotes;
@@ -158,6 +161,9 @@ private:
     void layoutHeader (juce::Rectangle<int> header);
     void layoutStylePanel();
     void layoutLowerPanels();
+
+    // Timeline mouse: the hover under the pointer, none when it has left.
+    void updateHover (std::optional<juce::Point<float>> pointer);
 
     // Timer.
     void autoScrollWhileReordering();

@@ -58,6 +58,28 @@ namespace
             sounding[note.pitch] = &note;
         }
     }
+
+    // Writes a temporary sibling and renames it over the target, so a write that fails leaves an existing
+    // file as it was.
+    bool replaceFileWith (const juce::File& target, const juce::MemoryBlock& data)
+    {
+        const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+        {
+            // Unbuffered: the one write reports a short write, which a flush in the destructor would hide.
+            juce::FileOutputStream stream (temporary.getFile(), 0);
+
+            if (! stream.openedOk() || ! stream.write (data.getData(), data.getSize()))
+                return false;
+
+            stream.flush();
+
+            if (stream.getStatus().failed())
+                return false;
+        }
+
+        return temporary.overwriteTargetFileWithTemporary();
+    }
 }
 
 juce::String laneName (int lane)
@@ -128,21 +150,15 @@ bool writeMidiFile (const std::vector<PhraseNote>& notes, int lane, double bpm, 
     if (target == juce::File())
         return false;
 
-    // A file stream appends to an existing file, so the old file has to go first.
-    if (target.exists() && ! target.deleteFile())
-        return false;
-
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory())
         folder.createDirectory();
 
-    juce::FileOutputStream stream (target, 16384);
-    if (! stream.openedOk())
+    juce::MemoryOutputStream data;
+    if (! buildMidiSequence (notes, lane, bpm, bars).writeTo (data, 0))
         return false;
 
-    const bool written = buildMidiSequence (notes, lane, bpm, bars).writeTo (stream, 0);
-    stream.flush();
-    return written && stream.getStatus().wasOk();
+    return replaceFileWith (target, data.getMemoryBlock());
 }
 
 juce::File writeTempMidiFile (const std::vector<PhraseNote>& notes, int lane, double bpm, int bars,

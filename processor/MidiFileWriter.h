@@ -22,7 +22,8 @@ juce::String laneName (int lane);
 // of track at the loop end as the last event.
 juce::MidiFile buildMidiSequence (const std::vector<PhraseNote>& notes, int lane, double bpm, int bars);
 
-// Writes the file to target, replacing an existing file; false when nothing valid was written.
+// Writes the file to target, replacing an existing file only once the whole file is written; false when
+// nothing valid was written, and then an existing file is left as it was.
 bool writeMidiFile (const std::vector<PhraseNote>& notes, int lane, double bpm, int bars, const juce::File& target);
 
 // Writes "<prefix>_<lane>_<bpm>bpm_<bars>bars.mid" into the folder "VORN" of the system's temporary

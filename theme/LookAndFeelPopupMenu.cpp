@@ -172,6 +172,12 @@ void ZolvaLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const ju
 void ZolvaLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
                                                    const juce::String& sectionName)
 {
+    drawSectionHeaderText (g, area, sectionName.toUpperCase());
+}
+
+void ZolvaLookAndFeel::drawSectionHeaderText (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                              const juce::String& shownText)
+{
     const auto x = area.getX() + 15;
     const auto y = area.getY() + 2;
     const auto w = std::max (area.getWidth() - 30, 0);
@@ -179,7 +185,7 @@ void ZolvaLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce
 
     g.setColour (textFaint.brighter (0.22f));
     g.setFont (themeFont (9.0f, true).withExtraKerningFactor (0.12f));
-    g.drawFittedText (sectionName.toUpperCase(), x + 6, y, w - 12, h, juce::Justification::centredLeft, 1);
+    g.drawFittedText (shownText, x + 6, y, w - 12, h, juce::Justification::centredLeft, 1);
 }
 
 void ZolvaLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,

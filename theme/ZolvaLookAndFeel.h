@@ -34,6 +34,8 @@ public:
     void drawPopupMenuSectionHeaderWithOptions (juce::Graphics&, const juce::Rectangle<int>& area,
                                                 const juce::String& sectionName,
                                                 const juce::PopupMenu::Options&) override;
+    // A section header showing its text as given; the headers above show theirs upper-cased.
+    static void drawSectionHeaderText (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& shownText);
     juce::Font getPopupMenuFont() override;
     void drawPopupMenuUpDownArrow (juce::Graphics&, int width, int height, bool isScrollUpArrow) override;
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,

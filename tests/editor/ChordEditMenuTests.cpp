@@ -1,6 +1,7 @@
 #include "ChordEditMenu.h"
 #include "ChordVocabulary.h"
 #include "TimelineTestRig.h"
+#include "ZolvaLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ std::vector<Row> rowsOf (const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        const auto kind = item.isSectionHeader ? Row::header
+        const auto kind = item.isSectionHeader || item.customComponent != nullptr ? Row::header
                         : item.isSeparator     ? Row::separator
                         : item.subMenu != nullptr ? Row::subMenu
                                                   : Row::item;
@@ -89,7 +90,7 @@ int countItems (const juce::PopupMenu& menu)
     int count = 0;
 
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (it.getItem().itemID != 0)
+        if (it.getItem().itemID > 0)
             ++count;
 
     return count;
@@ -100,7 +101,7 @@ TEST (ChordEditMenu, MainRowsOfAFourBeatChord)
     const auto menu = buildChordEditMenu (chordOf (dMinor7, 4.0), 2, 4, someSuggestions(), false);
 
     const std::vector<Row> expected {
-        { Row::header, 0, "Chord Slot #3  " + bullet + "  Dm7" },
+        { Row::header, Vorn::ChordMenuIds::header, "Chord Slot #3  " + bullet + "  Dm7" },
         { Row::item, 1, "Re-roll This Chord" },
         { Row::item, 2, "Lock Chord Slot" },
         { Row::separator, 0, {} },
@@ -112,6 +113,66 @@ TEST (ChordEditMenu, MainRowsOfAFourBeatChord)
     };
     EXPECT_EQ (rowsOf (menu), expected);
     EXPECT_EQ (countItems (menu), 4 + 13 + 240);
+}
+
+// The header as it is painted in the menu, at the size a menu row gives it.
+juce::Image paintedHeader (const juce::PopupMenu& menu)
+{
+    juce::PopupMenu::MenuItemIterator it (menu);
+    EXPECT_TRUE (it.next());
+    auto* header = it.getItem().customComponent.get();
+    EXPECT_NE (header, nullptr) << "the header paints itself";
+    EXPECT_FALSE (it.getItem().isEnabled) << "the header is never highlighted or chosen";
+
+    juce::Image image (juce::Image::ARGB, 320, 24, true);
+    if (header != nullptr)
+    {
+        header->setBounds (image.getBounds());
+        juce::Graphics g (image);
+        header->paintEntireComponent (g, false);
+    }
+
+    return image;
+}
+
+juce::Image themeHeader (const juce::String& shown)
+{
+    juce::Image image (juce::Image::ARGB, 320, 24, true);
+    juce::Graphics g (image);
+    Vorn::theme::ZolvaLookAndFeel::drawSectionHeaderText (g, image.getBounds(), shown);
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+TEST (ChordEditMenu, TheHeaderUpperCasesTheSlotButNotTheChordSymbol)
+{
+    struct Case { ChordSpec spec; int slot; bool flats; const char* title; const char* shown; };
+    const Case cases[] = {
+        { { 7, 7, 8, 4, false }, 1, false, "Chord Slot #2  \xe2\x80\xa2  Gm7", "CHORD SLOT #2  \xe2\x80\xa2  Gm7" },
+        { { 0, 0, 13, 0, false }, 0, false, "Chord Slot #1  \xe2\x80\xa2  Cm(add9)", "CHORD SLOT #1  \xe2\x80\xa2  Cm(add9)" },
+        { { 3, 10, 8, -1, false }, 11, true, "Chord Slot #12  \xe2\x80\xa2  Ebm7/Bb", "CHORD SLOT #12  \xe2\x80\xa2  Ebm7/Bb" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String title (juce::CharPointer_UTF8 (c.title)), shown (juce::CharPointer_UTF8 (c.shown));
+        SCOPED_TRACE (title);
+        const auto menu = buildChordEditMenu (chordOf (c.spec, 4.0), c.slot, 4, someSuggestions(), c.flats);
+        EXPECT_EQ (rowsOf (menu)[0].text, title) << "screen readers and searches read the plain title";
+
+        const auto painted = paintedHeader (menu);
+        EXPECT_TRUE (samePixels (painted, themeHeader (shown)));
+        EXPECT_FALSE (samePixels (painted, themeHeader (title.toUpperCase()))) << "not the upper-cased symbol";
+    }
 }
 
 TEST (ChordEditMenu, SplitDeleteAndLockRowsFollowTheChord)

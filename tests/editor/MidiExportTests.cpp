@@ -109,14 +109,9 @@ TEST_F (MidiExport, TakeClearedBeforeTheDialogClosesStillExportsTheTake)
     EXPECT_EQ (contents.endOfTrackTick, 3840.0);
 }
 
-TEST_F (MidiExport, CancelledOrUnwritableChoiceWritesNothing)
+// An unwritable choice is told to the user in a window: MidiExportPromptWindowTests.cpp.
+TEST_F (MidiExport, CancelledChoiceWritesNothing)
 {
     editor.finishMidiExport (juce::File(), false);
     EXPECT_TRUE (desktopFiles().isEmpty());
-
-    const auto plainFile = desktopFolder().getChildFile ("not-a-folder");
-    ASSERT_TRUE (plainFile.replaceWithText ("x"));
-    editor.finishMidiExport (plainFile.getChildFile ("inside.mid"), false);
-    EXPECT_EQ (desktopFiles().size(), 1);
-    EXPECT_EQ (plainFile.loadFileAsString(), "x");
 }

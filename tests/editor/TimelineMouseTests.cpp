@@ -1,4 +1,5 @@
 // The timeline's mouse handlers driven with synthetic mouse events and a clock the test moves.
+#include "MessageLoop.h"
 #include "TimelineTestRig.h"
 
 #include <gtest/gtest.h>
@@ -372,5 +373,229 @@ TEST (TimelineClock, PressesAreTimedByTheSystemMillisecondClockUnlessReplaced)
     const auto reading = editor.millisecondClock();
 
     EXPECT_LE (static_cast<std::uint32_t> (reading - before), 50u);
+}
+} // namespace
+
+namespace
+{
+using VornTest::useSlotLengths;
+
+enum class Action
+{
+    nothing,
+    resize,
+    lock,
+    play,
+    menu,
+    audition
+};
+
+struct Outcome
+{
+    Action action;
+    int slot;
+
+    bool operator== (const Outcome& other) const { return action == other.action && slot == other.slot; }
+};
+
+std::ostream& operator<< (std::ostream& out, const Outcome& o)
+{
+    static const char* const names[] = { "nothing", "resize", "lock", "play", "menu", "audition" };
+    return out << names[(int) o.action] << " " << o.slot;
+}
+
+// What the editor shows under the pointer: the button or zone it lights up.
+Outcome hoveredAt (TimelineRig& rig, juce::Point<float> p)
+{
+    rig.move (p);
+    const auto& e = *rig.editor;
+
+    if (e.hoveredEdge >= 0) return { Action::resize, e.hoveredEdge };
+    if (e.hoveredLock >= 0) return { Action::lock, e.hoveredLock };
+    if (e.hoveredPlay >= 0) return { Action::play, e.hoveredPlay };
+    if (e.hoveredMenu >= 0) return { Action::menu, e.hoveredMenu };
+    if (e.hoveredCard >= 0) return { Action::audition, e.hoveredCard };
+    return { Action::nothing, -1 };
+}
+
+void closeMenus()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    VornTest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+}
+
+// What a left press there does, read from the processor and the editor; the press is then released and its
+// effect on the playback undone. A press on a card that does none of the rest opens its menu.
+Outcome pressedAt (TimelineRig& rig, juce::Point<float> p)
+{
+    auto& e = *rig.editor;
+    const auto before = rig.processor.copyProgression();
+    rig.press (p);
+    const auto after = rig.processor.copyProgression();
+    const auto playing = rig.processor.playing.exchange (false);
+    Outcome outcome { Action::nothing, -1 };
+
+    if (e.resizingEdge >= 0)
+        outcome = { Action::resize, e.resizingEdge };
+    else if (e.pressedCard >= 0)
+        outcome = { Action::audition, e.pressedCard };
+
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        if (playing && juce::approximatelyEqual (after[i].startBeat, rig.processor.playheadBeat.load()))
+            outcome = { Action::play, (int) i };
+
+        if (after[i].locked != before[i].locked)
+            outcome = { Action::lock, (int) i };
+    }
+
+    if (outcome.action == Action::nothing)
+        for (const auto& card : e.cards)
+            if (card.bounds.contains (p))
+            {
+                outcome = { Action::menu, card.slot };
+                break;
+            }
+
+    rig.release (p);
+    return outcome;
+}
+
+TEST (TimelineButtons, WhatLightsUpUnderThePointerIsWhatAPressDoes)
+{
+    // One bar in a 900-pixel well: slot 0 is (width + 8) pixels wide, slot 1 takes the rest.
+    TimelineRig rig ({ 4.0 }, well);
+    // The buttons share one row: in the slop above it only the distances decide, across its middle the buttons'
+    // own rectangles do (the slop below mirrors the one above).
+    const float rows[] = { 41.0f, 53.0f };
+    int disagreements = 0;
+
+    for (int width = 20; width <= 200 && disagreements < 10; ++width)
+    {
+        const double first = 4.0 * (width + 8) / 900.0;
+        useSlotLengths (rig.processor, { first, 4.0 - first });
+        rig.editor->refreshFromProcessor();
+        ASSERT_NEAR (rig.card (0).bounds.getWidth(), (float) width, 1e-3f);
+
+        // Card 0 from edge to edge, its resize zone and the start of card 1.
+        const auto last = (int) rig.card (1).bounds.getX() + 12;
+
+        for (const auto y : rows)
+            for (int x = 0; x <= last; ++x)
+            {
+                const juce::Point<float> p ((float) x, y);
+                const auto hovered = hoveredAt (rig, p);
+                const auto pressed = pressedAt (rig, p);
+
+                if (hovered == pressed)
+                    continue;
+
+                ++disagreements;
+                ADD_FAILURE() << "card width " << width << " at " << x << ", " << y << ": lit " << hovered << ", press "
+                              << pressed;
+            }
+
+        closeMenus();
+    }
+}
+
+TEST (TimelineButtons, TheWholePlayButtonOfAnEightBarTwoBeatCardPlays)
+{
+    // The editor's well at 8 bars: 35.5 pixels a beat, so a 2-beat slot is 71 pixels and its card 63.
+    TimelineRig rig ({ 4.0, 2.0, 2.0, 4.0, 4.0, 4.0, 4.0, 4.0, 4.0 }, VornTest::editorTimelineArea);
+    const auto& card = rig.card (1);
+    ASSERT_FLOAT_EQ (card.bounds.getWidth(), 63.0f);
+
+    const auto play = card.playBounds;
+    for (auto y = play.getY(); y < play.getBottom(); y += 1.0f)
+        for (auto x = play.getX(); x < play.getRight(); x += 1.0f)
+        {
+            EXPECT_EQ (hoveredAt (rig, { x, y }), (Outcome { Action::play, 1 })) << x << ", " << y;
+            EXPECT_EQ (pressedAt (rig, { x, y }), (Outcome { Action::play, 1 })) << x << ", " << y;
+        }
+
+    closeMenus();
+}
+
+TEST (TimelineResize, APressOnTheTrueBoundaryOfAShortSlotResizesByTheDraggedAmount)
+{
+    // 35.5 pixels a beat at 8 and at 16 bars; the short slot starts at beat 12, its boundary lies at beat 12 + length.
+    struct Case { int bars; double length; float scroll; double dragBeats; };
+    const Case cases[] = {
+        { 8, 0.5, 0.0f, 1.0 }, { 8, 1.0, 0.0f, -0.5 }, { 16, 0.5, 200.0f, 1.5 }, { 16, 1.0, 200.0f, 2.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.bars << " bars, a slot of " << c.length << " beats");
+        std::vector<double> slots { 4.0, 4.0, 4.0, c.length, 4.0 - c.length };
+        slots.resize ((size_t) c.bars + 1, 4.0);
+        TimelineRig rig (slots, VornTest::editorTimelineArea);
+        rig.editor->scrollX = c.scroll;
+        rig.editor->layoutCards();
+
+        const auto boundary = 18.0f + (float) (12.0 + c.length) * 35.5f - c.scroll;
+        ASSERT_NEAR (rig.editor->beatAtX (boundary), 12.0 + c.length, 1e-4);
+
+        EXPECT_EQ (hoveredAt (rig, { boundary, 300.0f }), (Outcome { Action::resize, 3 }));
+        rig.press ({ boundary, 300.0f });
+        ASSERT_EQ (rig.editor->resizingEdge, 3);
+        const auto to = boundary + (float) c.dragBeats * 35.5f;
+        rig.drag ({ to, 300.0f });
+        rig.release ({ to, 300.0f });
+
+        const auto chords = rig.processor.copyProgression();
+        EXPECT_DOUBLE_EQ (chords[3].lengthBeats, c.length + c.dragBeats);
+        EXPECT_DOUBLE_EQ (chords[4].startBeat, 12.0 + c.length + c.dragBeats);
+        EXPECT_EQ (rig.processor.auditionChordIndex.load(), -1);
+    }
+}
+
+std::vector<int> hoverOf (const Vorn::VornAudioProcessorEditor& editor)
+{
+    return { editor.hoveredCard, editor.hoveredLock, editor.hoveredPlay, editor.hoveredMenu, editor.hoveredEdge };
+}
+
+TEST (TimelineHover, EndsWhenThePointerLeavesTheEditor)
+{
+    TimelineRig rig (fourBars, well);
+    rig.move (rig.card (1).lockBounds.getCentre());
+    ASSERT_EQ (hoverOf (*rig.editor), (std::vector<int> { 1, 1, -1, -1, -1 }));
+
+    rig.editor->mouseExit (rig.event ({ -5.0f, 50.0f }, {}));
+    EXPECT_EQ (hoverOf (*rig.editor), (std::vector<int> { -1, -1, -1, -1, -1 }));
+
+    rig.move ({ 229.0f, 50.0f });
+    ASSERT_EQ (rig.editor->hoveredEdge, 0);
+    rig.editor->mouseExit (rig.event ({ 229.0f, -5.0f }, {}));
+    EXPECT_EQ (hoverOf (*rig.editor), (std::vector<int> { -1, -1, -1, -1, -1 }));
+}
+
+TEST (TimelineHover, AfterAGestureShowsWhatIsUnderThePointer)
+{
+    struct Case { const char* name; std::vector<double> slots; juce::Point<float> from, to; };
+    const Case cases[] = {
+        { "a reorder", fourBars, { 337.5f, 80.0f }, { 895.0f, 80.0f } },
+        { "a resize", { 4.0, 4.0 }, { 451.0f, 80.0f }, { 596.25f, 80.0f } },
+        { "a hold dragged off the well", { 4.0 }, { 450.0f, 80.0f }, { 450.0f, 140.0f } },
+        { "a scroll-bar drag", wholeBars (8), { 100.0f, 93.0f }, { 300.0f, 60.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TimelineRig rig (c.slots, well);
+        rig.move (c.from);
+        const auto before = hoverOf (*rig.editor);
+        rig.press (c.from);
+        rig.now += 300;
+        rig.drag (c.to);
+        rig.release (c.to);
+        const auto afterRelease = hoverOf (*rig.editor);
+
+        rig.move (c.to);
+        EXPECT_EQ (afterRelease, hoverOf (*rig.editor));
+        EXPECT_NE (afterRelease, before);
+    }
 }
 } // namespace

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -349,6 +353,40 @@ TEST_F (MidiFileWriterFiles, WritesTheSequenceAndReplacesAnExistingFile)
 
     ASSERT_TRUE (writeMidiFile ({}, laneBass, 120.0, 1, target));
     EXPECT_EQ (bytesOf (target), bytesOf (buildMidiSequence ({}, laneBass, 120.0, 1)));
+}
+
+// Runs `write` with a file size limit of `bytes`, a stand-in for a disk that fills up partway through a file
+// (root is bound by it too); the signal the limit raises is ignored, so the write sees the error instead.
+bool withFileSizeLimit (rlim_t bytes, const std::function<bool()>& write)
+{
+    rlimit unlimited {};
+    EXPECT_EQ (getrlimit (RLIMIT_FSIZE, &unlimited), 0);
+    auto limited = unlimited;
+    limited.rlim_cur = bytes;
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    EXPECT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+
+    const auto result = write();
+
+    setrlimit (RLIMIT_FSIZE, &unlimited);
+    std::signal (SIGXFSZ, previousHandler);
+    return result;
+}
+
+TEST_F (MidiFileWriterFiles, AWriteThatFailsPartwayLeavesTheExistingFileAsItWas)
+{
+    std::vector<PhraseNote> notes;
+    for (int i = 0; i < 400; ++i)
+        notes.push_back (note (40 + i % 40, 100, i * 0.08, 0.05));
+
+    ASSERT_GT (bytesOf (buildMidiSequence (notes, laneAll, 92.0, 8)).size(), 2048u);
+
+    const auto target = folder.getChildFile ("export.mid");
+    ASSERT_TRUE (target.replaceWithText ("an earlier export"));
+
+    EXPECT_FALSE (withFileSizeLimit (1024, [&] { return writeMidiFile (notes, laneAll, 92.0, 8, target); }));
+    EXPECT_EQ (target.loadFileAsString(), "an earlier export");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1) << "no partial file is left beside it";
 }
 
 TEST_F (MidiFileWriterFiles, CreatesAMissingFolder)
