@@ -4,6 +4,7 @@
 #include "JsonValues.h"
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -343,6 +344,62 @@ TEST_F (UpdateState, SavedFileIsOneLineOfUtf8WithTheKeysInOrder)
     EXPECT_EQ (bytes.toString(), expected);
     EXPECT_EQ (bytes.getSize(), expected.getNumBytesAsUTF8()) << "UTF-8 without a byte-order mark";
     EXPECT_EQ (static_cast<const char*> (bytes.getData())[0], '{');
+}
+
+// A writer killed between writing and renaming leaves its temporary file; the next save removes those that
+// nobody has written to for a while, and nothing else.
+TEST_F (UpdateState, SavingRemovesOnlyAbandonedTemporaryFilesOfTheStateFile)
+{
+    const auto folder = UpdateManager::appDataFolder();
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
+    const auto make = [&] (const juce::String& name, bool abandoned) {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText ("{\"auto_check_updates\": fal");
+
+        if (abandoned)
+            file.setLastModificationTime (longAgo);
+
+        return file;
+    };
+
+    const juce::File removed[] = {
+        make (".update_state_v1.json.3f9a0c12d4e5b6a7-1.tmp", true),
+        make (".update_state_v1.json.0-18446744073709551615.tmp", true),
+    };
+    const juce::File kept[] = {
+        make (".update_state_v1.json.3f9a0c12d4e5b6a7-2.tmp", false), // still being written
+        make (".update_state_v1.json.3f9a-1.tmp.bak", true),
+        make ("update_state_v1.json.3f9a-1.tmp", true),
+        make (".update_state_v1.json.3F9A-1.tmp", true),
+        make (".update_state_v1.json.3f9g-1.tmp", true),
+        make (".update_state_v1.json.3f9a-.tmp", true),
+        make (".update_state_v1.json.-1.tmp", true),
+        make (".update_state_v1.json.3f9a-1-2.tmp", true),
+        make (".settings.json.3f9a-1.tmp", true),
+        make ("Vorn.settings", true),
+    };
+
+    const auto folderOfThatName = folder.getChildFile (".update_state_v1.json.ab-3.tmp");
+    ASSERT_TRUE (folderOfThatName.createDirectory());
+    folderOfThatName.setLastModificationTime (longAgo);
+
+    const auto outside = make ("outside", true);
+    const auto link = folder.getChildFile (".update_state_v1.json.ab-4.tmp");
+    std::filesystem::create_symlink (outside.getFullPathName().toStdString(), link.getFullPathName().toStdString());
+
+    UpdateManager manager (offline);
+    manager.setAutoCheckUpdates (false);
+
+    for (const auto& file : removed)
+        EXPECT_FALSE (file.exists()) << file.getFileName();
+
+    for (const auto& file : kept)
+        EXPECT_TRUE (file.existsAsFile()) << file.getFileName();
+
+    EXPECT_TRUE (folderOfThatName.isDirectory());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_FALSE (static_cast<bool> (parse (UpdateManager::stateFile().loadFileAsString())["auto_check_updates"]));
 }
 
 TEST_F (UpdateState, SavedStateLoadsBackIntoAnotherInstance)
