@@ -30,9 +30,6 @@ public:
 
     bool null() { return add ({}); }
     bool boolean (bool value) { return add (value); }
-    bool number_integer (json::number_integer_t value) { return value > -static_cast<json::number_integer_t> (firstTooLong) && addInteger (value); }
-    bool number_unsigned (json::number_unsigned_t value) { return value < firstTooLong && addInteger (static_cast<juce::int64> (value)); }
-    bool number_float (json::number_float_t value, const json::string_t& text) { return integerDigits (text) <= maximumIntegerDigits && add (value); }
     bool string (json::string_t& value) { return add (juce::String::fromUTF8 (value.data(), static_cast<int> (value.size()))); }
     bool binary (json::binary_t&) { return false; }
     bool start_object (size_t) { return open (new juce::DynamicObject()); }
@@ -41,6 +38,22 @@ public:
     bool start_array (size_t) { return open (juce::Array<juce::var>()); }
     bool end_array() { return close(); }
     bool parse_error (size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    bool number_integer (json::number_integer_t value)
+    {
+        return value > -static_cast<json::number_integer_t> (firstTooLong) && addInteger (value);
+    }
+
+    bool number_unsigned (json::number_unsigned_t value)
+    {
+        return value < firstTooLong && addInteger (static_cast<juce::int64> (value));
+    }
+
+    // Also an integer too long for 64 bits, which the parser hands over as a double.
+    bool number_float (json::number_float_t value, const json::string_t& text)
+    {
+        return integerDigits (text) <= maximumIntegerDigits && add (value);
+    }
 
 private:
     struct Level

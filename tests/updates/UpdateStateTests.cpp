@@ -177,7 +177,7 @@ TEST_F (UpdateState, StateFileRules)
           true, "1.1.0", 40, "", site, site, true },
         { "nested past the parser's safe depth", R"({"latest_version":"2.0.0","x":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
           true, "1.0.0", 37, "", site, site, false },
-        // JUCE's parser reads integer digits into 64 bits and exponent digits into an int, unchecked.
+        // A number is either held exactly or makes the document unreadable, never read as another number.
         { "an integer too long for the parser", R"({"latest_version":"2.0.0","latest_build":40,"x":77777777777777777777})",
           true, "1.0.0", 37, "", site, site, false },
         { "an integer part too long before a fraction", R"({"latest_version":"2.0.0","x":-12345678901234567890.5})",
