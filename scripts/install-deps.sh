@@ -6,7 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config ccache dpkg-dev debian-archive-keyring
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-    libcurl4-openssl-dev libssl-dev zlib1g-dev libpng-dev libjpeg-dev libgl1-mesa-dev
+    libcurl4-openssl-dev libssl-dev nlohmann-json3-dev zlib1g-dev libpng-dev libjpeg-dev libgl1-mesa-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils
     jackd2 libjack-jackd2-dev

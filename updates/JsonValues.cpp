@@ -1,91 +1,135 @@
 #include "JsonValues.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace zolva
 {
 namespace
 {
-// JUCE's parser recurses once per level, and reads a number's integer digits into 64 bits and its exponent
-// into an int without a check: a hostile document must neither exhaust the stack nor overflow them.
-constexpr int maximumNesting = 32;
-constexpr int maximumIntegerDigits = 18; // every 18-digit number fits in 64 bits
-constexpr int maximumExponentDigits = 9;
+// Both documents are a flat object of a few keys; deeper values belong to keys that are ignored.
+constexpr size_t maximumNesting = 32;
+// Every number whose integer part has at most 18 digits is held exactly in 64 bits; a longer one makes
+// the document unreadable rather than reading as some other number.
+constexpr int maximumIntegerDigits = 18;
+constexpr std::uint64_t firstTooLong = 1000000000000000000ull;
 
-enum class NumberPart { none, integer, fraction, exponent };
-
-bool isSafeForJuceParser (const juce::String& text)
+// Builds the document as JUCE values from the parser's events. The parser keeps its own stack, so no
+// nesting reaches the call stack; this stops it at the nesting limit.
+class DocumentBuilder
 {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    auto part = NumberPart::none;
-    int digits = 0;
+public:
+    using json = nlohmann::json;
 
-    for (auto c : text)
+    juce::var document;
+
+    bool null() { return add ({}); }
+    bool boolean (bool value) { return add (value); }
+    bool string (json::string_t& value) { return add (juce::String::fromUTF8 (value.data(), static_cast<int> (value.size()))); }
+    bool binary (json::binary_t&) { return false; }
+    bool start_object (size_t) { return open (new juce::DynamicObject()); }
+    bool key (json::string_t& name) { levels.back().key = name; return true; }
+    bool end_object() { return close(); }
+    bool start_array (size_t) { return open (juce::Array<juce::var>()); }
+    bool end_array() { return close(); }
+    bool parse_error (size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    bool number_integer (json::number_integer_t value)
     {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-
-            continue;
-        }
-
-        if (c >= '0' && c <= '9')
-        {
-            if (part == NumberPart::none)
-            {
-                part = NumberPart::integer;
-                digits = 0;
-            }
-
-            ++digits;
-
-            if ((part == NumberPart::integer && digits > maximumIntegerDigits)
-                || (part == NumberPart::exponent && digits > maximumExponentDigits))
-                return false;
-
-            continue;
-        }
-
-        // A fraction's digits are read as a double and need no limit.
-        if (c == '.' && part == NumberPart::integer)
-        {
-            part = NumberPart::fraction;
-            continue;
-        }
-
-        if ((c == 'e' || c == 'E') && part != NumberPart::none)
-        {
-            part = NumberPart::exponent;
-            digits = 0;
-            continue;
-        }
-
-        if ((c == '+' || c == '-') && part == NumberPart::exponent && digits == 0)
-            continue;
-
-        part = NumberPart::none;
-
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maximumNesting)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
+        return value > -static_cast<json::number_integer_t> (firstTooLong) && addInteger (value);
     }
 
-    return true;
-}
+    bool number_unsigned (json::number_unsigned_t value)
+    {
+        return value < firstTooLong && addInteger (static_cast<juce::int64> (value));
+    }
+
+    // Also an integer too long for 64 bits, which the parser hands over as a double.
+    bool number_float (json::number_float_t value, const json::string_t& text)
+    {
+        return integerDigits (text) <= maximumIntegerDigits && add (value);
+    }
+
+private:
+    struct Level
+    {
+        juce::var container;
+        std::string key;
+    };
+
+    std::vector<Level> levels;
+
+    static int integerDigits (const std::string& number)
+    {
+        int digits = 0;
+
+        for (auto c : number)
+        {
+            if (c == '-')
+                continue;
+
+            if (c < '0' || c > '9')
+                break;
+
+            ++digits;
+        }
+
+        return digits;
+    }
+
+    bool addInteger (juce::int64 value)
+    {
+        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            return add (static_cast<int> (value));
+
+        return add (value);
+    }
+
+    bool add (const juce::var& value)
+    {
+        if (levels.empty())
+        {
+            document = value;
+            return true;
+        }
+
+        auto& level = levels.back();
+
+        if (auto* object = level.container.getDynamicObject())
+        {
+            // No key that is read is empty or holds a NUL, and JUCE's names can hold neither.
+            if (! level.key.empty() && level.key.find ('\0') == std::string::npos)
+                object->setProperty (juce::String::fromUTF8 (level.key.data(), static_cast<int> (level.key.size())), value);
+        }
+        else
+        {
+            level.container.append (value);
+        }
+
+        return true;
+    }
+
+    bool open (const juce::var& container)
+    {
+        if (levels.size() >= maximumNesting)
+            return false;
+
+        levels.push_back ({ container, {} });
+        return true;
+    }
+
+    bool close()
+    {
+        const auto finished = std::move (levels.back().container);
+        levels.pop_back();
+        return add (finished);
+    }
+};
 
 // Well-formed UTF-8 without NUL: JUCE's own check does not look at the continuation bytes.
 bool isStrictUtf8 (const unsigned char* bytes, size_t size)
@@ -170,11 +214,13 @@ juce::String utf8Text (const void* data, size_t size)
 
 juce::var parseJsonDocument (const juce::String& text)
 {
-    if (! isSafeForJuceParser (text))
+    DocumentBuilder builder;
+    const auto* bytes = text.toRawUTF8();
+
+    if (! nlohmann::json::sax_parse (bytes, bytes + text.getNumBytesAsUTF8(), &builder) || ! isJsonObject (builder.document))
         return {};
 
-    juce::var result;
-    return juce::JSON::parse (text, result).wasOk() ? result : juce::var();
+    return builder.document;
 }
 
 bool isJsonObject (const juce::var& value)

@@ -11,8 +11,8 @@ namespace zolva
 // The bytes as text, or empty when they are not valid UTF-8 (JUCE's strings read past a broken sequence).
 juce::String utf8Text (const void* data, size_t size);
 
-// A JSON object, or a void var when the text is not JSON, or nests too deeply or holds a number too long
-// for JUCE's parser to read safely.
+// A JSON object, or a void var when the text is not a JSON object (strict JSON: strings in double quotes
+// only), nests deeper than 32 levels, or holds a number whose integer part has more than 18 digits.
 juce::var parseJsonDocument (const juce::String& text);
 
 // True for a JSON object only (JUCE counts arrays as objects too).

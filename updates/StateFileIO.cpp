@@ -3,6 +3,7 @@
 #include "JsonValues.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,11 +24,62 @@ juce::String uniqueSuffix()
     static std::atomic<std::uint64_t> counter { 0 };
     return processToken + "-" + juce::String (static_cast<juce::int64> (++counter));
 }
+
+juce::String temporaryPrefix (const juce::File& target)
+{
+    return "." + target.getFileName() + ".";
+}
+
+// The prefix, then the writer's hexadecimal token, "-", its decimal counter and ".tmp": exactly the names
+// that uniqueSuffix gives. Compared as bytes: a name in the folder need not be UTF-8.
+bool isTemporaryName (const std::string& name, const std::string& prefix)
+{
+    const std::string extension = ".tmp";
+
+    if (name.size() <= prefix.size() + extension.size() || name.compare (0, prefix.size(), prefix) != 0
+        || name.compare (name.size() - extension.size(), extension.size(), extension) != 0)
+        return false;
+
+    const auto suffix = name.substr (prefix.size(), name.size() - prefix.size() - extension.size());
+    const auto dash = suffix.find ('-');
+    return dash != std::string::npos && dash > 0 && dash + 1 < suffix.size()
+           && suffix.find_first_not_of ("0123456789abcdef") == dash
+           && suffix.find_first_not_of ("0123456789", dash + 1) == std::string::npos;
+}
+
+// A writer killed between writing and renaming leaves its temporary file behind. A live writer renames
+// within moments of creating it, so one untouched for this long has no writer left.
+constexpr auto abandonedAfter = std::chrono::minutes (10);
+
+void removeAbandonedTemporaries (const juce::File& target)
+{
+    namespace fs = std::filesystem;
+    const auto prefix = temporaryPrefix (target).toStdString();
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code error;
+
+    for (fs::directory_iterator entry (target.getParentDirectory().getFullPathName().toStdString(), error), end;
+         ! error && entry != end; entry.increment (error))
+    {
+        const auto& path = entry->path();
+        std::error_code fileError;
+
+        if (! isTemporaryName (path.filename().string(), prefix)
+            || ! fs::is_regular_file (fs::symlink_status (path, fileError)))
+            continue;
+
+        const auto written = fs::last_write_time (path, fileError);
+
+        if (! fileError && now - written > abandonedAfter)
+            fs::remove (path, fileError);
+    }
+}
 } // namespace
 
 bool replaceFileAtomically (const juce::File& target, const juce::String& text)
 {
-    const auto temporary = target.getSiblingFile ("." + target.getFileName() + "." + uniqueSuffix() + ".tmp");
+    removeAbandonedTemporaries (target);
+    const auto temporary = target.getSiblingFile (temporaryPrefix (target) + uniqueSuffix() + ".tmp");
     bool written = false;
 
     {

@@ -7,7 +7,8 @@ namespace zolva
 
 // Replaces the file with the text (UTF-8, no byte-order mark) in one step: the text goes to a sibling file
 // that is then renamed over the target, so a reader in any process sees the old or the new file, never a
-// torn one. Returns false when the text could not be written.
+// torn one. Sibling files that killed writers left behind are removed once nobody has written to them for
+// some minutes. Returns false when the text could not be written.
 bool replaceFileAtomically (const juce::File& target, const juce::String& text);
 
 // The whole file as UTF-8 text, read from one open file to its end: unlike a read sized by the path's

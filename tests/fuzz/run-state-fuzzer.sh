@@ -75,7 +75,8 @@ PY
     -max_len=8192 -dict=tests/fuzz/state.dict -artifact_prefix="$artifacts/" -print_final_stats=1 \
     "$corpus" "$seeds"
 
-# Update documents: a saved state, a manifest, hostile versions and URLs, a deep nesting, wrong types.
+# Update documents: a saved state, a manifest, hostile versions and URLs, deep nestings, wrong types, and
+# single quotes, which JSON does not allow, in front of deep nestings and overflowing numbers.
 update_seeds="$build/update-fuzz-seeds"
 update_corpus="$build/update-fuzz-corpus"
 rm -rf "$update_seeds"
@@ -94,12 +95,21 @@ seeds = {
     "types": '{"auto_check_updates":"maybe","latest_version":1e400,"latest_build":"99999999999999999999",'
              '"release_notes":{"a":[1,2]},"download_url_win":null,"sha512_win":[]}',
     "deep": "[" * 5000,
+    "deep-objects": '{"a":' * 5000,
     "array": '[{"latest_version":"2.0.0"}]',
+    "single-quoted": '{"auto_check_updates":false,"latest_version":\'2.0.0\',"release_notes":\'it\\\'s "new"\'}',
+    "single-quote-deep-manifest": '[\'"\',' + "[" * 500000,
+    "single-quote-deep-state": '{"auto_check_updates": true, "x": \'"\', "y": ' + "[" * 500000,
+    "single-quote-long-build": '{"a":\'"\',"latest_build":18446744073709551654,"latest_version":"1.0.0"}',
+    "apostrophes": '{"latest_version":"1.1.0","latest_build":40,"release_notes":"It\'s \'new\'","x":"\'\\"\'"}',
 }
 for name, text in seeds.items():
     with open(os.path.join(folder, name), "w") as f:
         f.write(text)
 PY
 
+# Every seed once at its full size first: fuzzing cuts inputs to -max_len.
+"$build/tests/fuzz/vorn_update_document_fuzzer" -rss_limit_mb=4096 "$update_seeds"/*
 "$build/tests/fuzz/vorn_update_document_fuzzer" -max_total_time="$update_seconds" -timeout=10 -rss_limit_mb=4096 \
-    -max_len=4096 -artifact_prefix="$artifacts/" -print_final_stats=1 "$update_corpus" "$update_seeds"
+    -max_len=4096 -dict=tests/fuzz/update.dict -artifact_prefix="$artifacts/" -print_final_stats=1 \
+    "$update_corpus" "$update_seeds"

@@ -28,6 +28,9 @@ protected:
         server.serve ("array", "[{\"ok\":true,\"latest_version\":\"9.9.9\"}]");
         server.serve ("to-newer", server.url ("/file/newer/v1/version?product=vorn"));
         server.serve ("to-remote-http", "http://192.0.2.1/v1/version?product=vorn");
+        server.serve ("single-quote-deep", R"(['"',)" + juce::String::repeatedString ("[", 500000));
+        server.serve ("single-quoted", R"({"ok":true,"latest_version":'9.9.9',"latest_build":99})");
+        server.serve ("build-beyond-64-bits", R"({"ok":true,"a":'"',"latest_build":18446744073709551654,"latest_version":"1.0.0"})");
     }
 
     // A manager whose automatic check is off, so that only the manual check asks the server.
@@ -100,6 +103,9 @@ TEST_F (ReleaseCheck, EveryFailureIsTheCouldNotReachSentenceAndChangesNothing)
         { "an HTML error page", server.url ("/status/502/error.html") },
         { "a body that is not JSON", server.url ("/file/plain-text") },
         { "an array", server.url ("/file/array") },
+        { "a single quote before half a million arrays", server.url ("/file/single-quote-deep") },
+        { "a single-quoted version", server.url ("/file/single-quoted") },
+        { "a build beyond 64 bits behind a single quote", server.url ("/file/build-beyond-64-bits") },
         { "nothing listening", "http://127.0.0.1:1" },
         { "a redirect to plain HTTP elsewhere", server.url ("/redirect/to-remote-http") },
         { "a service over plain HTTP elsewhere", "http://192.0.2.1" },
@@ -208,6 +214,20 @@ TEST_F (ReleaseCheck, TheAutomaticCheckAppliesAndSavesWithoutAResult)
     EXPECT_TRUE (manager.updateAvailable);
     EXPECT_FALSE (manager.checkInProgress);
     EXPECT_TRUE (pumpUntil ([] { return juce::JSON::parse (UpdateManager::stateFile().loadFileAsString())["latest_build"].toString() == "40"; }));
+}
+
+TEST_F (ReleaseCheck, TheAutomaticCheckAtStartSurvivesAHostileManifest)
+{
+    for (const auto* name : { "single-quote-deep", "build-beyond-64-bits" })
+    {
+        SCOPED_TRACE (name);
+        UpdateManager manager (endpointsServing (server, name));
+
+        ASSERT_TRUE (pumpUntil ([&] { return manager.updateChangeCounter > 1; })) << "the check ended";
+        EXPECT_EQ (manager.getLatestVersionText(), "v1.0.0 (Build 37)");
+        EXPECT_FALSE (manager.updateAvailable);
+        EXPECT_FALSE (UpdateManager::stateFile().exists());
+    }
 }
 
 TEST_F (ReleaseCheck, TheAutomaticCheckAsksNobodyWhenSwitchedOff)

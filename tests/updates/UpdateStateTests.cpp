@@ -4,7 +4,9 @@
 #include "JsonValues.h"
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <string>
 
 using zolva::UpdateEndpoints;
 using zolva::UpdateManager;
@@ -16,7 +18,7 @@ namespace
 const UpdateEndpoints offline { "https://updates.vorn-test.invalid", "https://site.vorn-test.invalid",
                                 "https://downloads.vorn-test.invalid/Vorn-Setup.exe" };
 
-juce::var parse (const juce::String& json) { return juce::JSON::parse (json); }
+juce::var parse (const juce::String& json) { return zolva::parseJsonDocument (json); }
 
 juce::String savedDigest()
 {
@@ -102,6 +104,13 @@ TEST_F (UpdateState, ManifestRules)
         { "version not text", R"({"latest_version":{"major":2},"latest_build":50})", false, "1.0.5", 40, "old notes", old, "aaaa", true },
         { "not an object", R"([{"latest_version":"2.0.0"}])", false, "1.0.5", 40, "old notes", old, "aaaa", true },
         { "not JSON", "latest_version=2.0.0", false, "1.0.5", 40, "old notes", old, "aaaa", true },
+        { "a single-quoted version", R"({"latest_version":'2.0.0',"latest_build":50})", false, "1.0.5", 40, "old notes", old, "aaaa", true },
+        { "shell characters in a single-quoted download_url_win", R"j({"latest_version":"1.1.0","latest_build":41,"download_url_win":'https://dl.vorn-test.invalid/"$(id)".exe'})j",
+          false, "1.0.5", 40, "old notes", old, "aaaa", true },
+        { "a build beyond 64 bits behind a single quote", R"({"a":'"',"latest_build":18446744073709551654,"latest_version":"1.0.0"})",
+          false, "1.0.5", 40, "old notes", old, "aaaa", true },
+        { "apostrophes inside text", R"({"latest_version":"1.1.0","latest_build":41,"release_notes":"It's 'new'","download_url_win":"","x":"'"})",
+          true, "1.1.0", 41, "It's 'new'", old, "", true },
     };
 
     for (const auto& c : cases)
@@ -168,7 +177,7 @@ TEST_F (UpdateState, StateFileRules)
           true, "1.1.0", 40, "", site, site, true },
         { "nested past the parser's safe depth", R"({"latest_version":"2.0.0","x":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
           true, "1.0.0", 37, "", site, site, false },
-        // JUCE's parser reads integer digits into 64 bits and exponent digits into an int, unchecked.
+        // A number is either held exactly or makes the document unreadable, never read as another number.
         { "an integer too long for the parser", R"({"latest_version":"2.0.0","latest_build":40,"x":77777777777777777777})",
           true, "1.0.0", 37, "", site, site, false },
         { "an integer part too long before a fraction", R"({"latest_version":"2.0.0","x":-12345678901234567890.5})",
@@ -177,6 +186,27 @@ TEST_F (UpdateState, StateFileRules)
           true, "1.0.0", 37, "", site, site, false },
         { "long numbers the parser reads safely", R"({"latest_version":"1.0.0","latest_build":38,"x":[123456789012345678,0.12345678901234567890123,1.5E-123456789],"y":"77777777777777777777777"})",
           true, "1.0.0", 38, "", site, site, true },
+        { "a build beyond 64 bits", R"({"a":"\"","latest_build":18446744073709551654,"latest_version":"1.0.0"})",
+          true, "1.0.0", 37, "", site, site, false },
+        // A single quote once made the rest of a document look like text to the nesting and number checks.
+        { "a single-quoted value", R"({"auto_check_updates":false,"latest_version":'2.0.0'})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "a single quote before a nesting past the safe depth", R"({"auto_check_updates":false,"latest_version":"2.0.0","q":'"',"x":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "an escaped single quote before a nesting past the safe depth", R"({"auto_check_updates":false,"latest_version":"2.0.0","q":'\'"',"x":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "a single quote before an integer too long", R"({"auto_check_updates":false,"latest_version":"2.0.0","latest_build":40,"q":'"',"x":77777777777777777777})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "a single quote before an integer part too long before a fraction", R"({"auto_check_updates":false,"latest_version":"2.0.0","q":'"',"x":-12345678901234567890.5})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "a single quote before an exponent too long", R"({"auto_check_updates":false,"latest_version":"2.0.0","q":'"',"x":1e+12345678901})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "a single quote before a build beyond 64 bits", R"({"a":'"',"latest_build":18446744073709551654,"latest_version":"1.0.0"})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "a single-quoted unusable URL", R"({"auto_check_updates":false,"latest_version":"1.1.0","latest_build":40,"download_url":'file:///etc/passwd'})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "apostrophes inside text", R"({"latest_version":"1.1.0","latest_build":40,"release_notes":"It's 'new'","q":"'\"'"})",
+          true, "1.1.0", 40, "It's 'new'", site, site, true },
     };
 
     for (const auto& c : cases)
@@ -201,6 +231,78 @@ TEST_F (UpdateState, StateFileRules)
         if (c.contents != nullptr)
         {
             EXPECT_EQ (UpdateManager::stateFile().loadFileAsString(), c.contents) << "loading never writes";
+        }
+    }
+}
+
+TEST_F (UpdateState, HalfAMillionArraysBehindASingleQuoteAreRefused)
+{
+    const auto arrays = juce::String::repeatedString ("[", 500000);
+    const juce::String stateFiles[] = {
+        R"({"auto_check_updates": true, "x": '"', "y": )" + arrays,
+        R"({"auto_check_updates": false, "latest_version": "2.0.0", "x": '"', "y": )" + arrays,
+        R"({"auto_check_updates": false, "latest_version": "2.0.0", "x": "'", "y": )" + arrays,
+    };
+
+    for (const auto& contents : stateFiles)
+    {
+        UpdateManager::stateFile().replaceWithText (contents);
+        UpdateManager manager (offline);
+        EXPECT_TRUE (manager.autoCheckUpdates);
+        EXPECT_EQ (manager.getLatestVersion(), "1.0.0");
+    }
+
+    EXPECT_TRUE (parse (R"(['"',)" + arrays).isVoid());
+    EXPECT_TRUE (parse (R"({"ok":true,"latest_version":"2.0.0","x":'"',"y":)" + arrays).isVoid());
+}
+
+TEST_F (UpdateState, NestingIsReadToThirtyTwoLevels)
+{
+    // The outer object is the first level.
+    const auto nested = [] (int arrays, const juce::String& innermost) {
+        return R"({"latest_version":"1.1.0","x":)" + juce::String::repeatedString ("[", arrays) + innermost
+               + juce::String::repeatedString ("]", arrays) + "}";
+    };
+
+    EXPECT_EQ (zolva::readText (parse (nested (31, "1")), "latest_version"), "1.1.0");
+    EXPECT_EQ (zolva::readText (parse (nested (30, R"({"a":1})")), "latest_version"), "1.1.0");
+    EXPECT_TRUE (parse (nested (32, "1")).isVoid());
+    EXPECT_TRUE (parse (nested (31, R"({"a":1})")).isVoid());
+}
+
+// Every integer either reads as its own value saturated to 32 bits, or, when its integer part is too long
+// to be held exactly, makes the whole document unreadable; none reads as a different number.
+TEST_F (UpdateState, NoNumberReadsAsAnotherNumber)
+{
+    juce::Random random (2207);
+    const juce::int64 lowest = std::numeric_limits<int>::min();
+    const juce::int64 highest = std::numeric_limits<int>::max();
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        const bool negative = random.nextBool();
+        const int length = 1 + random.nextInt (40);
+        juce::String digits (juce::String::charToString ('1' + random.nextInt (9)));
+
+        for (int d = 1; d < length; ++d)
+            digits << juce::String::charToString ('0' + random.nextInt (10));
+
+        const auto number = (negative ? "-" : "") + digits;
+        const juce::String texts[] = { number, number + ".75", number + "e0" };
+
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (text);
+            const auto document = parse (R"({"q":"'","latest_build":)" + text + R"(,"latest_version":"1.0.0"})");
+
+            if (length > 18)
+            {
+                EXPECT_TRUE (document.isVoid());
+                continue;
+            }
+
+            const auto value = std::stoll (number.toStdString());
+            EXPECT_EQ (zolva::readInt32 (document, "latest_build"), static_cast<int> (juce::jlimit (lowest, highest, value)));
         }
     }
 }
@@ -242,6 +344,62 @@ TEST_F (UpdateState, SavedFileIsOneLineOfUtf8WithTheKeysInOrder)
     EXPECT_EQ (bytes.toString(), expected);
     EXPECT_EQ (bytes.getSize(), expected.getNumBytesAsUTF8()) << "UTF-8 without a byte-order mark";
     EXPECT_EQ (static_cast<const char*> (bytes.getData())[0], '{');
+}
+
+// A writer killed between writing and renaming leaves its temporary file; the next save removes those that
+// nobody has written to for a while, and nothing else.
+TEST_F (UpdateState, SavingRemovesOnlyAbandonedTemporaryFilesOfTheStateFile)
+{
+    const auto folder = UpdateManager::appDataFolder();
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
+    const auto make = [&] (const juce::String& name, bool abandoned) {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText ("{\"auto_check_updates\": fal");
+
+        if (abandoned)
+            file.setLastModificationTime (longAgo);
+
+        return file;
+    };
+
+    const juce::File removed[] = {
+        make (".update_state_v1.json.3f9a0c12d4e5b6a7-1.tmp", true),
+        make (".update_state_v1.json.0-18446744073709551615.tmp", true),
+    };
+    const juce::File kept[] = {
+        make (".update_state_v1.json.3f9a0c12d4e5b6a7-2.tmp", false), // still being written
+        make (".update_state_v1.json.3f9a-1.tmp.bak", true),
+        make ("update_state_v1.json.3f9a-1.tmp", true),
+        make (".update_state_v1.json.3F9A-1.tmp", true),
+        make (".update_state_v1.json.3f9g-1.tmp", true),
+        make (".update_state_v1.json.3f9a-.tmp", true),
+        make (".update_state_v1.json.-1.tmp", true),
+        make (".update_state_v1.json.3f9a-1-2.tmp", true),
+        make (".settings.json.3f9a-1.tmp", true),
+        make ("Vorn.settings", true),
+    };
+
+    const auto folderOfThatName = folder.getChildFile (".update_state_v1.json.ab-3.tmp");
+    ASSERT_TRUE (folderOfThatName.createDirectory());
+    folderOfThatName.setLastModificationTime (longAgo);
+
+    const auto outside = make ("outside", true);
+    const auto link = folder.getChildFile (".update_state_v1.json.ab-4.tmp");
+    std::filesystem::create_symlink (outside.getFullPathName().toStdString(), link.getFullPathName().toStdString());
+
+    UpdateManager manager (offline);
+    manager.setAutoCheckUpdates (false);
+
+    for (const auto& file : removed)
+        EXPECT_FALSE (file.exists()) << file.getFileName();
+
+    for (const auto& file : kept)
+        EXPECT_TRUE (file.existsAsFile()) << file.getFileName();
+
+    EXPECT_TRUE (folderOfThatName.isDirectory());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_FALSE (static_cast<bool> (parse (UpdateManager::stateFile().loadFileAsString())["auto_check_updates"]));
 }
 
 TEST_F (UpdateState, SavedStateLoadsBackIntoAnotherInstance)
