@@ -214,6 +214,19 @@ TEST_F (InstallerDownload, ServerAndFolderFailures)
     }
 }
 
+TEST_F (InstallerDownload, ARelativeRedirectIsFollowed)
+{
+    const auto bytes = patternBytes (70000);
+    server.serve ("inst.exe", bytes);
+    server.serve ("relative", "../../file/inst.exe");
+    release (server.url ("/redirect/relative/get.exe"), digestOf (bytes));
+
+    const auto result = download();
+
+    EXPECT_TRUE (result.success) << result.errorMessage;
+    EXPECT_TRUE (server.requests().contains ("/file/inst.exe"));
+}
+
 TEST_F (InstallerDownload, AnUnwritableFolder)
 {
     server.serve ("inst.exe", patternBytes (70000));
