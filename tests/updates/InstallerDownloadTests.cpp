@@ -170,7 +170,7 @@ TEST_F (InstallerDownload, TransferOutcomes)
         EXPECT_EQ (result.errorMessage, c.message);
         EXPECT_EQ (expectedInstaller().existsAsFile(), c.installerKept);
         EXPECT_EQ (result.installerFile, c.installerKept ? expectedInstaller() : juce::File());
-        EXPECT_FALSE (installerNamed ("Zolva-vorn-Update-v1.2.0-b45.exe.part").exists()) << "no temporary file left";
+        EXPECT_TRUE (UpdateManager::downloadFolder().findChildFiles (juce::File::findFiles, false, "*.part").isEmpty()) << "no temporary file left";
 
         if (juce::String (c.route) == "nolength")
         {
