@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zolva
@@ -56,6 +55,7 @@ InstallerPartFile::InstallerPartFile (const juce::File& installerFile, int write
         {
             ::close (fd);
             file.deleteFile();
+            file = juce::File();
             return;
         }
 

@@ -134,6 +134,7 @@ TEST_F (ConcurrentDownloads, TwoProcesses)
     Download own (*first);
     ASSERT_TRUE (pumpUntil ([&] { return own.result.has_value(); }));
     const auto childOutput = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (30000)) << childOutput;
 
     EXPECT_EQ (child.getExitCode(), 0u) << childOutput;
     EXPECT_TRUE (own.result->success) << own.result->errorMessage;
