@@ -1,12 +1,11 @@
 #include "UpdateManager.h"
 
 #include "InstallerFileNames.h"
+#include "InstallerPartFile.h"
 #include "Sha512.h"
 #include "UpdateUrls.h"
 
 #include <juce_events/juce_events.h>
-
-#include <optional>
 
 namespace zolva
 {
@@ -85,11 +84,10 @@ void UpdateManager::InstallerDownloadWorker::run()
     const auto folder = downloadFolder();
     const auto name = installerFileName (version, build, url);
     const auto installer = folder.getChildFile (name);
-    const auto temporary = folder.getChildFile (name + ".part");
-    temporary.deleteFile();
+    InstallerPartFile::removeAbandoned (installer);
 
     if (request.open (url, { {}, downloadTimeoutMs, 5 }) && request.getStatusCode() < 400)
-        report (downloadInstaller (request.stream(), installer, temporary, expected));
+        report (downloadInstaller (request.stream(), installer, expected));
     else
         report (failure ("Could not download installer from " + hostNameOf (manager.endpoints.defaultInstallerUrl)
                          + " (check connection or firewall)."));
@@ -98,7 +96,7 @@ void UpdateManager::InstallerDownloadWorker::run()
 }
 
 UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::downloadInstaller (
-    juce::InputStream& stream, const juce::File& installer, const juce::File& temporary, const juce::String& expected)
+    juce::InputStream& stream, const juce::File& installer, const juce::String& expected)
 {
     const auto total = stream.getTotalLength();
 
@@ -106,19 +104,10 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
         manager.totalBytes = total;
 
     const bool verify = expected.length() == digestLength;
-    Sha512 digest;
+    InstallerPartFile part (installer, writeBufferBytes);
 
-    std::optional<juce::FileOutputStream> out;
-    out.emplace (temporary, writeBufferBytes);
-
-    if (out->failedToOpen())
+    if (! part.openedOk())
         return failure ("Unable to write temporary update file to disk.");
-
-    const auto discard = [&] (const juce::String& message) {
-        out.reset();
-        temporary.deleteFile();
-        return failure (message);
-    };
 
     juce::HeapBlock<char> chunk (chunkBytes);
     juce::int64 received = 0;
@@ -135,11 +124,8 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
             if (bytes <= 0)
                 break;
 
-            if (! out->write (chunk.get(), static_cast<size_t> (bytes)))
-                return discard ("Disk write error while saving update.");
-
-            if (verify)
-                digest.update (chunk.get(), static_cast<size_t> (bytes));
+            if (! part.write (chunk.get(), static_cast<size_t> (bytes)))
+                return failure ("Disk write error while saving update.");
 
             received += bytes;
             manager.downloadedBytes = received;
@@ -152,37 +138,31 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
         }
     }
 
-    // Also a connection cancelled from outside while a read was stalled.
-    if (threadShouldExit())
-    {
-        auto cancelled = discard ("Download cancelled.");
-        cancelled.cancelled = true;
-        return cancelled;
-    }
+    // A stop request, also one that cancelled a stalled read, ends the download unless it came too late to
+    // matter: a download that is complete and verified is kept.
+    const bool stopped = threadShouldExit();
 
-    out->flush();
+    const auto failOrCancel = [stopped] (const juce::String& message) {
+        auto result = failure (stopped ? "Download cancelled." : message);
+        result.cancelled = stopped;
+        return result;
+    };
 
-    if (out->getStatus().failed())
-        return discard ("Disk write error while saving update.");
+    if (! part.close())
+        return failOrCancel ("Disk write error while saving update.");
 
     if (received < chunkBytes || (total > 0 && received < total))
-        return discard ("Download interrupted before completion. Please try again.");
+        return failOrCancel ("Download interrupted before completion. Please try again.");
 
-    out.reset();
+    if (stopped && ! verify)
+        return failOrCancel ("Download cancelled.");
 
-    if (verify && ! digest.finishHex().equalsIgnoreCase (expected))
-    {
-        temporary.deleteFile();
-        return failure ("Installer checksum verification failed. Please retry in a moment.");
-    }
+    // The closed file is what is renamed and started, so that is what is checked.
+    if (verify && ! sha512HexOfFile (part.getFile()).equalsIgnoreCase (expected))
+        return failOrCancel ("Installer checksum verification failed. Please retry in a moment.");
 
-    installer.deleteFile();
-
-    if (! temporary.moveFileTo (installer))
-    {
-        temporary.deleteFile();
+    if (! part.becomeInstaller())
         return failure ("Could not finalize downloaded installer file.");
-    }
 
     manager.downloadProgress = 1.0f;
 
@@ -196,6 +176,7 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
     InstallerDownloadResult result;
     result.success = true;
     result.installerFile = installer;
+    result.sha512 = expected;
     return result;
 }
 

@@ -38,4 +38,30 @@ juce::String sha512Hex (const void* data, std::size_t size)
     return sha.finishHex();
 }
 
+juce::String sha512HexOfFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    Sha512 sha;
+    juce::HeapBlock<char> chunk (65536);
+
+    for (;;)
+    {
+        const auto bytes = in.read (chunk.get(), 65536);
+
+        if (in.getStatus().failed())
+            return {};
+
+        if (bytes <= 0)
+            break;
+
+        sha.update (chunk.get(), static_cast<std::size_t> (bytes));
+    }
+
+    return sha.finishHex();
+}
+
 } // namespace zolva

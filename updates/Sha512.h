@@ -30,4 +30,7 @@ private:
 // The SHA-512 digest of a block as 128 lower-case hexadecimal digits.
 juce::String sha512Hex (const void* data, std::size_t size);
 
+// The SHA-512 digest of the file's contents as they are on disk now; empty when it cannot be read through.
+juce::String sha512HexOfFile (const juce::File& file);
+
 } // namespace zolva

@@ -1,6 +1,8 @@
 #include "UpdateManager.h"
 
+#include "DesktopOpen.h"
 #include "JsonValues.h"
+#include "Sha512.h"
 #include "StateFileIO.h"
 #include "UpdateUrls.h"
 #include "VersionCompare.h"
@@ -98,7 +100,11 @@ bool UpdateManager::launchVerifiedInstaller (const InstallerDownloadResult& resu
     if (! result.success || ! installer.existsAsFile() || installer.getParentDirectory() != downloadFolder())
         return false;
 
-    return installer.startAsProcess();
+    // Another instance may have finished a download of the same name since: only the file as it is now counts.
+    if (result.sha512.length() != 128 || ! sha512HexOfFile (installer).equalsIgnoreCase (result.sha512))
+        return false;
+
+    return openWithDesktop (installer);
 }
 
 juce::File UpdateManager::appDataFolder()

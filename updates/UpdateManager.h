@@ -34,15 +34,16 @@ public:
         juce::String errorMessage;
     };
 
-    // success means a verified installer is in place, the only kind launchVerifiedInstaller starts. An
-    // installer that could not be verified is kept: success is false, installerFile names it and
-    // errorMessage says why it was not started.
+    // success means a verified installer is in place, the only kind launchVerifiedInstaller starts; sha512
+    // is the digest it was verified against. An installer that could not be verified is kept: success is
+    // false, installerFile names it and errorMessage says why it was not started.
     struct InstallerDownloadResult
     {
         bool success = false;
         bool cancelled = false;
         juce::File installerFile;
         juce::String errorMessage;
+        juce::String sha512;
     };
 
     using CheckCompletion = std::function<void (const UpdateCheckResult&)>;
@@ -70,8 +71,9 @@ public:
     void downloadInstallerAsync (DownloadCompletion completion);
     void cancelDownload();
 
-    // Starts the installer of a successful, verified download from the download folder; anything else is
-    // never started. Returns whether it was started.
+    // Starts the installer of a successful download from the download folder, and only while the file there
+    // still has the digest it was verified against; anything else is never started. Returns whether it was
+    // started.
     bool launchVerifiedInstaller (const InstallerDownloadResult& result) const;
 
     static juce::File appDataFolder();
@@ -121,7 +123,7 @@ private:
 
     private:
         InstallerDownloadResult downloadInstaller (juce::InputStream& stream, const juce::File& installer,
-                                                   const juce::File& temporary, const juce::String& expected);
+                                                   const juce::String& expected);
         void report (const InstallerDownloadResult& result);
 
         UpdateManager& manager;

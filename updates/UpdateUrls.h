@@ -23,7 +23,9 @@ bool isPermittedRequestUrl (const juce::String& url);
 // Hosts under the reserved .example and .invalid domains never resolve, so they are not even looked up.
 bool isNeverResolvable (const juce::String& url);
 
-// The absolute URL a redirect's Location names, relative to the URL that answered; empty when unusable.
+// The URL a redirect's Location names, resolved against the URL that answered as HTTP clients resolve a
+// reference ("." and ".." segments included); empty when there is no Location. The result still has to pass
+// the request checks.
 juce::String resolveRedirect (const juce::String& from, const juce::String& location);
 
 } // namespace zolva

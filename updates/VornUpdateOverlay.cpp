@@ -1,6 +1,7 @@
 #include "VornUpdateOverlay.h"
 
 #include "BrowserLaunch.h"
+#include "DesktopOpen.h"
 
 namespace Vorn
 {
@@ -200,8 +201,7 @@ void VornUpdateOverlay::openDownloadPageAndDismiss()
 
 void VornUpdateOverlay::revealInstaller()
 {
-    if (installerFile.existsAsFile())
-        installerFile.revealToUser();
+    zolva::revealInFileManager (installerFile);
 }
 
 void VornUpdateOverlay::quitApplication()

@@ -19,7 +19,11 @@ inline juce::File standInFolder() { return testRoot().getChildFile ("bin"); }
 class FreshHome
 {
 public:
-    FreshHome() : previousHome (homeFolder()), previousConfig (configFolder())
+    FreshHome() : FreshHome ("home-" + juce::Uuid().toDashedString()) {}
+
+    // A home folder of the given name, for tests of what a home's path may hold.
+    explicit FreshHome (const juce::String& name)
+        : folder (testRoot().getChildFile (name)), previousHome (homeFolder()), previousConfig (configFolder())
     {
         folder.getChildFile (".config").createDirectory();
         use (folder, folder.getChildFile (".config"));
@@ -34,7 +38,7 @@ public:
     FreshHome (const FreshHome&) = delete;
     FreshHome& operator= (const FreshHome&) = delete;
 
-    const juce::File folder = testRoot().getChildFile ("home-" + juce::Uuid().toDashedString());
+    const juce::File folder;
 
 private:
     static void use (const juce::File& home, const juce::File& config)

@@ -6,6 +6,9 @@
 #include "StandInCommand.h"
 #include "Sha512.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using zolva::UpdateManager;
 using namespace vorn_update_tests;
 
@@ -167,7 +170,7 @@ TEST_F (InstallerDownload, TransferOutcomes)
         EXPECT_EQ (result.errorMessage, c.message);
         EXPECT_EQ (expectedInstaller().existsAsFile(), c.installerKept);
         EXPECT_EQ (result.installerFile, c.installerKept ? expectedInstaller() : juce::File());
-        EXPECT_FALSE (installerNamed ("Zolva-vorn-Update-v1.2.0-b45.exe.part").exists()) << "no temporary file left";
+        EXPECT_TRUE (UpdateManager::downloadFolder().findChildFiles (juce::File::findFiles, false, "*.part").isEmpty()) << "no temporary file left";
 
         if (juce::String (c.route) == "nolength")
         {
@@ -212,6 +215,19 @@ TEST_F (InstallerDownload, ServerAndFolderFailures)
         EXPECT_EQ (result.errorMessage, couldNotDownload);
         EXPECT_TRUE (filesUnder (UpdateManager::downloadFolder()).isEmpty());
     }
+}
+
+TEST_F (InstallerDownload, ARelativeRedirectIsFollowed)
+{
+    const auto bytes = patternBytes (70000);
+    server.serve ("inst.exe", bytes);
+    server.serve ("relative", "../../file/inst.exe");
+    release (server.url ("/redirect/relative/get.exe"), digestOf (bytes));
+
+    const auto result = download();
+
+    EXPECT_TRUE (result.success) << result.errorMessage;
+    EXPECT_TRUE (server.requests().contains ("/file/inst.exe"));
 }
 
 TEST_F (InstallerDownload, AnUnwritableFolder)
@@ -296,6 +312,80 @@ TEST_F (InstallerDownload, CancelInTheMiddle)
     EXPECT_FALSE (result->success);
     EXPECT_EQ (result->errorMessage, "Download cancelled.");
     EXPECT_TRUE (filesUnder (UpdateManager::downloadFolder()).isEmpty()) << "no .part left";
+}
+
+// The server holds the connection open after the last byte, so the stop arrives once everything is written.
+TEST_F (InstallerDownload, AStopAfterTheLastChunkKeepsOnlyAVerifiedDownload)
+{
+    const auto bytes = patternBytes (2 * 65536);
+    server.serve ("inst.exe", bytes);
+    const auto released = server.folder.getChildFile ("release");
+
+    const struct
+    {
+        const char* name;
+        juce::String digest;
+        bool kept;
+    } cases[] = {
+        { "verified", digestOf (bytes), true },
+        { "without a digest", {}, false },
+        { "with a wrong digest", digestOf (patternBytes (10)), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UpdateManager::downloadFolder().deleteRecursively();
+        released.deleteFile();
+        release (server.url ("/hold/inst.exe"), c.digest);
+        std::optional<Result> result;
+
+        manager->downloadInstallerAsync ([&] (const Result& r) { result = r; });
+        ASSERT_TRUE (pumpUntil ([&] { return manager->downloadedBytes == 2 * 65536; }));
+        manager->cancelDownload();
+        released.create();
+        ASSERT_TRUE (pumpUntil ([&] { return result.has_value(); }));
+
+        EXPECT_EQ (result->success, c.kept);
+        EXPECT_EQ (result->cancelled, ! c.kept);
+        EXPECT_EQ (result->errorMessage, c.kept ? "" : "Download cancelled.");
+        EXPECT_EQ (filesUnder (UpdateManager::downloadFolder()), c.kept ? juce::StringArray (expectedInstaller().getFileName()) : juce::StringArray());
+    }
+}
+
+TEST_F (InstallerDownload, OnlyTheTemporaryFilesOfEndedProcessesAreCleared)
+{
+    const auto bytes = patternBytes (70000);
+    server.serve ("inst.exe", bytes);
+    release (server.url ("/file/inst.exe"), digestOf (bytes));
+
+    // A process that has certainly ended: a child that has been waited for.
+    const auto endedPid = fork();
+
+    if (endedPid == 0)
+        _exit (0);
+
+    ASSERT_GT (endedPid, 0);
+    ASSERT_EQ (waitpid (endedPid, nullptr, 0), endedPid);
+
+    const auto part = [&] (const juce::String& installer, int pid) {
+        return installerNamed (installer + "." + juce::String (pid) + "-1a2b.part");
+    };
+    const auto abandoned = part (expectedInstaller().getFileName(), endedPid);
+    const juce::File inUse[] = { part (expectedInstaller().getFileName(), static_cast<int> (getppid())),
+                                 part (expectedInstaller().getFileName(), static_cast<int> (getpid())),
+                                 part ("Zolva-vorn-Update-v1.1.0-b40.exe", endedPid) };
+
+    ASSERT_TRUE (abandoned.replaceWithText ("partial"));
+
+    for (const auto& file : inUse)
+        ASSERT_TRUE (file.replaceWithText ("partial"));
+
+    EXPECT_TRUE (download().success);
+    EXPECT_FALSE (abandoned.exists());
+
+    for (const auto& file : inUse)
+        EXPECT_TRUE (file.exists()) << file.getFileName() << ": a running download or another installer's file";
 }
 
 TEST_F (InstallerDownload, ASecondDownloadCancelsTheFirst)

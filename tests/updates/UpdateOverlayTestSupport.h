@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sha512.h"
 #include "StandInCommand.h"
 #include "UpdateUrls.h"
 #include "VornUpdateOverlay.h"
@@ -43,6 +44,10 @@ inline zolva::UpdateManager::InstallerDownloadResult downloadResult (bool succes
     result.cancelled = cancelled;
     result.installerFile = file;
     result.errorMessage = message;
+
+    if (success)
+        result.sha512 = zolva::sha512HexOfFile (file); // as a verified download vouches for the file it leaves
+
     return result;
 }
 

@@ -7,6 +7,7 @@ file of FOLDER; anything after that (an API path, a query) is ignored:
   /nolength/NAME    the file without Content-Length, ended by closing the connection
   /status/CODE/NAME the file as an HTML page with status CODE
   /trickle/NAME     the file with Content-Length, 8 KiB every 50 ms
+  /hold/NAME        the file without Content-Length; the connection is closed once FOLDER/release exists
   /slow/SECONDS     waits, then closes without an answer
   /redirect/N       302 to the URL held in file N
 Every request line is appended to FOLDER/requests.log.
@@ -53,6 +54,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(body[start:start + 8192])
                     self.wfile.flush()
                     time.sleep(0.05)
+            elif kind == "hold":
+                self.wfile.write(self.send_body(self.read(parts[1]), length=False))
+                self.wfile.flush()
+                for _ in range(3000):
+                    if os.path.exists(os.path.join(folder, "release")):
+                        break
+                    time.sleep(0.01)
             elif kind == "slow":
                 time.sleep(float(parts[1]))
             elif kind == "redirect":
