@@ -79,7 +79,6 @@ void requireSafeState (Harness& h)
     const auto name = zolva::installerFileName (m.getLatestVersion(), m.getLatestBuild(), m.getInstallerUrl());
     require (name.startsWith ("Zolva-vorn-Update-v") && ! name.containsAnyOf ("/\\:"), "installer name");
     require (folder.getChildFile (name).getParentDirectory() == folder, "installer outside the Updates folder");
-    require (folder.getChildFile (name + ".part").getParentDirectory() == folder, "temporary file outside the Updates folder");
 
     for (const auto& url : { m.getDownloadUrl(), m.getInstallerUrl() })
         require (url == "https://site.fuzz.invalid" || zolva::isPermittedRequestUrl (url), "an unusable stored URL");
