@@ -14,11 +14,13 @@ using namespace vorn_update_tests;
 
 namespace
 {
-juce::String stateText (bool autoCheck, bool released, const juce::String& site)
+const juce::String installerUrl = "https://dl.vorn-test.invalid/Vorn-1.1.0.exe";
+
+juce::String stateText (bool autoCheck, bool released, const juce::String& site, const juce::String& keptInstallerUrl = {})
 {
     const juce::String fields = released
-        ? R"("latest_version": "1.1.0", "latest_build": 40, "release_notes": "Better voicings.", "download_url": "https://dl.vorn-test.invalid/Vorn-1.1.0.exe", "direct_installer_url": "https://dl.vorn-test.invalid/Vorn-1.1.0.exe", "direct_installer_sha512": "")"
-        : R"("latest_version": "1.0.0", "latest_build": 37, "release_notes": "", "download_url": ")" + site + R"(", "direct_installer_url": "", "direct_installer_sha512": "")";
+        ? R"("latest_version": "1.1.0", "latest_build": 40, "release_notes": "Better voicings.", "download_url": ")" + installerUrl + R"(", "direct_installer_url": ")" + installerUrl + R"(", "direct_installer_sha512": "")"
+        : R"("latest_version": "1.0.0", "latest_build": 37, "release_notes": "", "download_url": ")" + site + R"(", "direct_installer_url": ")" + keptInstallerUrl + R"(", "direct_installer_sha512": "")";
     return juce::String ("{\"auto_check_updates\": ") + (autoCheck ? "true" : "false") + ", " + fields + "}";
 }
 
@@ -33,8 +35,14 @@ TEST (UpdateConcurrency, ThreeInstancesShareTheStateFileWithoutTearingIt)
     std::set<juce::String> written;
 
     for (const bool autoCheck : { true, false })
+    {
         for (const bool released : { true, false })
             written.insert (stateText (autoCheck, released, endpoints.makerSiteUrl));
+
+        // A manager that has the release reloads a state saved by one that has not: loading keeps the
+        // installer URL when the stored one is empty, so its next save is the old release with the new URL.
+        written.insert (stateText (autoCheck, false, endpoints.makerSiteUrl, installerUrl));
+    }
 
     std::atomic<bool> reading { true };
     std::atomic<int> reads { 0 };
