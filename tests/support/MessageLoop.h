@@ -40,6 +40,21 @@ inline bool runPostedMessages (int timeoutMs = 5000)
     return pumpUntil ([handled] { return *handled; }, timeoutMs);
 }
 
+// Runs the message loop until a timer of `intervalMs` started now has fired `ticks` times: by then a timer of
+// the same interval that was already running has fired at least as often, since JUCE calls due timers in the
+// order they fall due.
+inline bool pumpTimerTicks (int ticks, int intervalMs)
+{
+    struct Counter : juce::Timer
+    {
+        void timerCallback() override { ++fired; }
+        int fired = 0;
+    } counter;
+
+    counter.startTimer (intervalMs);
+    return pumpUntil ([&] { return counter.fired >= ticks; }, ticks * intervalMs + 5000);
+}
+
 // Runs the message loop until more than `milliseconds` have passed since `since`, a reading of
 // juce::Time::getMillisecondCounter(); the extra millisecond covers the rounding of two clock readings.
 inline void pumpUntilElapsed (juce::uint32 since, int milliseconds)

@@ -74,7 +74,8 @@ inline bool displayFocusIsOn (juce::Component& component)
 
 // Brings the component's window to the front and waits until the X server's focus is on it and JUCE has
 // handled the focus events of that: one that came in later would hand the keyboard focus back to the
-// window's own component. Then gives the component the focus; tells whether it has it.
+// window's own component. Then gives the component (or the child it passes it to) the focus; tells whether
+// it has it.
 inline bool waitForSettledFocus (juce::Component& component)
 {
     auto* window = component.getTopLevelComponent();
@@ -90,7 +91,7 @@ inline bool waitForSettledFocus (juce::Component& component)
     }, 5000);
 
     component.grabKeyboardFocus();
-    return settled && pumpUntil ([&component] { return component.hasKeyboardFocus (false); });
+    return settled && pumpUntil ([&component] { return component.hasKeyboardFocus (true); });
 }
 
 // Open menus close when the application loses the keyboard focus, and without a window manager only
