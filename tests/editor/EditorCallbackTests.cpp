@@ -14,13 +14,13 @@ namespace
 void click (juce::Button& button)
 {
     button.triggerClick();
-    pumpFor (30);
+    VornTest::runPostedMessages(); // a triggered click arrives as a message
 }
 
 void select (juce::ComboBox& box, int id)
 {
     box.setSelectedId (id);
-    pumpFor (30);
+    VornTest::runPostedMessages();
 }
 
 void turn (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
@@ -175,9 +175,8 @@ TEST_P (EditorCallbacks, EachControlDoesItsOperationAndFollowUp)
     focusHolder.setWantsKeyboardFocus (true);
     focusHolder.setBounds (0, 0, 1, 1);
     editor->addAndMakeVisible (focusHolder);
-    focusHolder.grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([&focusHolder] { return focusHolder.hasKeyboardFocus (false); }));
-    pumpFor (30);
+    ASSERT_TRUE (VornTest::waitForSettledFocus (focusHolder));
+    ASSERT_TRUE (VornTest::catchUpWithDisplay());
     ASSERT_TRUE (focusHolder.hasKeyboardFocus (false));
 
     c.drive (*editor);

@@ -290,7 +290,7 @@ TEST_F (EditorControls, OpeningAndClosingTheEditorChangesNothingInTheProcessor)
     const auto notesBefore = processor.copyPhraseNotes();
 
     makeEditor();
-    pumpFor (100);
+    VornTest::runPostedMessages();
 
     EXPECT_EQ (savedState (processor), stateBefore);
     EXPECT_EQ (processor.snapshotCount(), snapshotsBefore);

@@ -68,7 +68,7 @@ TEST_F (StandaloneWindow, TheEditorAdoptsTheWindowOnce)
     const auto placed = window->getPosition();
     ASSERT_TRUE (placed.x > 0 && placed.y > 0);
     ASSERT_TRUE (pumpUntil ([this] { return window->isUsingNativeTitleBar(); }));
-    pumpFor (50);
+    ASSERT_TRUE (VornTest::catchUpWithDisplay());
 
     EXPECT_EQ (window->getBackgroundColour(), Vorn::theme::bgWindow);
     EXPECT_EQ (e->getWidth(), 1140);
@@ -91,7 +91,7 @@ TEST_F (StandaloneWindow, AWindowAtTheScreensEdgeIsCentred)
     // Before the adoption's deferred step runs.
     window->setTopLeftPosition (0, 200);
     ASSERT_TRUE (pumpUntil ([this] { return window->isUsingNativeTitleBar(); }));
-    pumpFor (50);
+    ASSERT_TRUE (VornTest::catchUpWithDisplay());
 
     const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_NEAR (window->getBounds().getCentreX(), display.getCentreX(), 1);

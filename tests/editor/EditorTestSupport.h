@@ -43,10 +43,7 @@ struct EditorFixture : ::testing::Test
             makeEditor();
 
         VornTest::showInWindow (*editor, topLeft);
-        VornTest::waitForKeyboardFocus (*editor);
-
-        // The display's own focus events for the new window arrive a little later; let them pass first.
-        pumpFor (150);
+        VornTest::waitForSettledFocus (*editor);
     }
 
     // The native window id of the editor's window, for xdotool.

@@ -24,11 +24,13 @@ protected:
         // No key or button may stay down for the next test.
         xdotool ("keyup a s d");
         xdotool ("mouseup 1");
-        pumpFor (30);
         EditorFixture::TearDown();
     }
 
     bool key (const juce::String& action, const juce::String& keys) { return xdotool (action + " " + keys); }
+
+    // The editor's timer runs at 30 Hz.
+    static bool waitForEditorTimerTicks (int ticks) { return VornTest::pumpTimerTicks (ticks, 1000 / 30); }
 
     bool auditionBecomes (int slot)
     {
@@ -64,8 +66,8 @@ TEST_F (EditorWindow, HeldKeysTakeOverHandBackAndStopTheAudition)
     ASSERT_TRUE (auditionBecomes (0));
     EXPECT_EQ (editor->heldKeySlot, 0);
 
-    // Still held after some ticks of the timer: the real key state is down.
-    pumpFor (150);
+    // Still held after ticks of the timer: the real key state is down.
+    waitForEditorTimerTicks (3);
     EXPECT_EQ (processor.auditionChordIndex.load(), 0);
 
     ASSERT_TRUE (key ("keydown", "s"));
@@ -89,7 +91,7 @@ TEST_F (EditorWindow, ReleasingTheFirstOfTwoHeldKeysKeepsTheSecondSounding)
     ASSERT_TRUE (auditionBecomes (2));
 
     ASSERT_TRUE (key ("keyup", "a"));
-    pumpFor (150);
+    waitForEditorTimerTicks (3);
     EXPECT_EQ (processor.auditionChordIndex.load(), 2);
 
     ASSERT_TRUE (key ("keyup", "d"));
@@ -103,7 +105,6 @@ TEST_F (EditorWindow, SpaceFromTheKeyboardStartsAndStopsPlayback)
     EXPECT_TRUE (editor->playButton.getToggleState());
 
     ASSERT_TRUE (key ("key", "shift+space"));
-    pumpFor (100);
     EXPECT_TRUE (processor.playing.load());
 
     ASSERT_TRUE (key ("key", "space"));
@@ -145,7 +146,6 @@ TEST_F (EditorWindow, ASpiceDragRegeneratesOnceAtItsEndOnlyWhenTheValueMoved)
 
     ASSERT_TRUE (xdotool ("mouseup 1"));
     ASSERT_TRUE (buttonDownOn (knob, false));
-    pumpFor (30);
     EXPECT_DOUBLE_EQ (knob.getValue(), startValue);
     EXPECT_EQ (processor.snapshotCount(), snapshotsBefore);
     EXPECT_TRUE (editor->hasKeyboardFocus (false));
@@ -166,7 +166,6 @@ TEST_F (EditorWindow, ASpiceDragRegeneratesOnceAtItsEndOnlyWhenTheValueMoved)
 
     ASSERT_TRUE (xdotool ("mouseup 1"));
     ASSERT_TRUE (buttonDownOn (knob, false));
-    pumpFor (30);
     EXPECT_EQ (processor.snapshotCount(), snapshotsBefore + 1);
     EXPECT_FLOAT_EQ (editor->spiceAtDragStart, (float) draggedTo);
     EXPECT_EQ (editor->displayChords, processor.copyProgression());
@@ -183,7 +182,7 @@ TEST_F (EditorWindow, TheTempoSliderIsNotMovedWhileItIsPressed)
     ASSERT_TRUE (pumpUntil ([&slider] { return slider.isMouseButtonDown(); }));
 
     processor.bpm = 150.0;
-    pumpFor (150);
+    waitForEditorTimerTicks (3);
     EXPECT_DOUBLE_EQ (slider.getValue(), 92.0);
 
     ASSERT_TRUE (xdotool ("mouseup 1"));

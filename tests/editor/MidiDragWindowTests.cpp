@@ -82,12 +82,12 @@ struct RealDrag : ::testing::Test
         handle.addToDesktop (0);
         handle.setVisible (true);
         ASSERT_TRUE (pumpUntil ([&] { return handle.isShowing() && handle.getScreenBounds() == handleArea; }, 3000));
-        pumpFor (150);
 
         const auto start = handleArea.getCentre();
         const auto move = [] (juce::Point<int> p) { return xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) }); };
 
         ASSERT_TRUE (move (start));
+        ASSERT_TRUE (pumpUntil ([&] { return handle.isMouseOver(); }, 3000)) << "the pointer never reached the handle";
         ASSERT_TRUE (xdotool ({ "mousedown", "1" }));
         ASSERT_TRUE (move (start + juce::Point<int> (6, 0)));
         ASSERT_TRUE (pumpUntil ([&] { return handle.dragging; }, 2000));
@@ -96,7 +96,7 @@ struct RealDrag : ::testing::Test
         ASSERT_TRUE (move (drop));
         // Release only once the answer has reached the dragging window, or the drop is refused.
         ASSERT_TRUE (target.waitUntilAccepting());
-        pumpFor (100);
+        ASSERT_TRUE (catchUpWithDisplay());
         ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
     }
 

@@ -19,13 +19,13 @@ struct ExportDialog : ::testing::Test
         emptyExportFolders();
         usePerformance (processor);
         showInWindow (editor, { 0, 0 });
-        pumpFor (100);
+        waitForSettledFocus (editor);
     }
 
     ~ExportDialog() override
     {
         editor.fileChooser.reset();
-        pumpFor (50);
+        runPostedMessages();
     }
 
     juce::FileChooserDialogBox* openDialog()
@@ -33,7 +33,10 @@ struct ExportDialog : ::testing::Test
         editor.exportMidiWithDialog();
         juce::FileChooserDialogBox* dialog = nullptr;
         pumpUntil ([&] { return (dialog = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; }, 5000);
-        pumpFor (100);
+
+        if (dialog != nullptr)
+            waitForSettledFocus (*dialog);
+
         return dialog;
     }
 
@@ -76,7 +79,7 @@ TEST_F (ExportDialog, OpensWithTheProposedFileAndCancelsWritingNothing)
         EXPECT_TRUE (pumpUntil ([&] { return dialogClosed(); }, 3000));
     }
 
-    pumpFor (100);
+    runPostedMessages();
     EXPECT_TRUE (desktopFolder().findChildFiles (juce::File::findFiles, true).isEmpty());
 }
 
@@ -120,7 +123,7 @@ TEST_F (ExportDialog, SavingOverAnExistingFileAsksFirst)
 
     juce::AlertWindow* warning = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return (warning = findOnDesktop<juce::AlertWindow>()) != nullptr; }, 3000));
-    pumpFor (100);
+    ASSERT_TRUE (waitForSettledFocus (*warning)) << "the warning never reached the display";
     EXPECT_EQ (existing.loadFileAsString(), "earlier export");
 
     ASSERT_NE (findButton (*warning, "Overwrite"), nullptr);

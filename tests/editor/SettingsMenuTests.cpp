@@ -10,7 +10,6 @@
 namespace
 {
 using namespace Vorn;
-using VornTest::pumpFor;
 using VornTest::pumpUntil;
 
 const auto& opener = VornTest::standInOpener();
@@ -158,12 +157,11 @@ TEST (SettingsMenuStandalone, AudioSettingsCallTheHookElseClickTheWindowsOptions
 
     openAudioSettingsHook = nullptr;
     editor.handleSettingsMenuResult (1);
-    pumpFor (50); // a triggered click arrives as a message
-    EXPECT_EQ (optionClicks, 1);
+    EXPECT_TRUE (pumpUntil ([&] { return optionClicks == 1; })); // a triggered click arrives as a message
 
     options.reset(); // the window's button is gone: nothing happens
     editor.handleSettingsMenuResult (1);
-    pumpFor (50);
+    VornTest::runPostedMessages();
     EXPECT_EQ (optionClicks, 1);
 }
 
@@ -174,7 +172,7 @@ TEST_F (SettingsMenu, ExportOpensTheDialog)
     editor->handleSettingsMenuResult (2);
     EXPECT_NE (editor->fileChooser, nullptr);
     editor->fileChooser.reset();
-    pumpFor (50);
+    VornTest::runPostedMessages();
 }
 
 TEST_F (SettingsMenu, ShowUpdateOpensTheOverlayOnWhatIsKnown)

@@ -11,7 +11,6 @@ namespace
 {
 using namespace Vorn;
 using VornTest::findMenuRow;
-using VornTest::pumpFor;
 using VornTest::pumpUntil;
 using VornTest::xdotool;
 
@@ -30,26 +29,21 @@ protected:
         processor = std::make_unique<VornAudioProcessor>();
         editor = std::make_unique<VornAudioProcessorEditor> (*processor);
         VornTest::showInWindow (*editor, { 40, 40 });
-        VornTest::waitForForeground();
-        VornTest::waitForKeyboardFocus (*editor);
-        pumpFor (300); // the server's focus events settle, or a late one hands the focus back to the editor
+        ASSERT_TRUE (VornTest::waitForSettledFocus (*editor)) << "the display gives no keyboard focus";
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpFor (250); // past the guard that keeps a just-closed menu from reopening
+        VornTest::waitPastReopenGuard (VornTest::waitForMenusGone (editor.get()));
         editor.reset();
         processor.reset();
     }
 
-    juce::Component* showMenu()
+    VornTest::SeenMenu showMenu()
     {
         editor->showSettingsMenu();
-        juce::Component* menu = nullptr;
-        pumpUntil ([&] { return (menu = VornTest::findMenuWindow (*editor)) != nullptr; }, 3000);
-        pumpFor (100);
-        return menu;
+        return VornTest::waitForMenuWindow (*editor);
     }
 
     std::unique_ptr<VornAudioProcessor> processor;
@@ -58,14 +52,15 @@ protected:
 
 TEST_F (SettingsMenuWindow, ClickingARowRunsItsAction)
 {
-    auto* menu = showMenu();
-    ASSERT_NE (menu, nullptr);
-    auto* row = findMenuRow (*menu, "Automatically Check for Updates");
+    const auto menu = showMenu();
+    ASSERT_NE (menu.window, nullptr);
+    auto* row = findMenuRow (*menu.window, "Automatically Check for Updates");
     ASSERT_NE (row, nullptr);
 
     const auto centre = row->getScreenBounds().getCentre();
     ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y) }));
-    pumpFor (100);
+    ASSERT_TRUE (pumpUntil ([row] { return row->isMouseOver(); }));
+    VornTest::waitUntilMenuTakesRelease (menu);
     ASSERT_TRUE (xdotool ({ "click", "1" }));
     EXPECT_TRUE (pumpUntil ([&] { return processor->updateManager.autoCheckUpdates.load(); }, 3000));
     EXPECT_EQ (VornTest::findMenuWindow (*editor), nullptr);
@@ -73,11 +68,11 @@ TEST_F (SettingsMenuWindow, ClickingARowRunsItsAction)
 
 TEST_F (SettingsMenuWindow, ADismissedMenuDoesNothing)
 {
-    ASSERT_NE (showMenu(), nullptr);
+    ASSERT_NE (showMenu().window, nullptr);
 
     ASSERT_TRUE (xdotool ({ "key", "Escape" }));
-    EXPECT_TRUE (pumpUntil ([&] { return VornTest::findMenuWindow (*editor) == nullptr; }, 3000));
-    pumpFor (100);
+    VornTest::waitForMenusGone (editor.get());
+    EXPECT_EQ (VornTest::findMenuWindow (*editor), nullptr);
 
     EXPECT_FALSE (editor->updateOverlay.isVisible());
     EXPECT_FALSE (processor->updateManager.autoCheckUpdates.load());
@@ -87,13 +82,13 @@ TEST_F (SettingsMenuWindow, ADismissedMenuDoesNothing)
 
 TEST_F (SettingsMenuWindow, AnEditorClosedWhileTheMenuIsOpen)
 {
-    ASSERT_NE (showMenu(), nullptr);
+    ASSERT_NE (showMenu().window, nullptr);
 
     editor.reset();
-    pumpFor (200);
+    VornTest::runPostedMessages();
 
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()); // the menu went with its editor
-    pumpFor (50);
+    VornTest::runPostedMessages();
     EXPECT_FALSE (processor->updateManager.autoCheckUpdates.load());
     EXPECT_TRUE (opener.received (1, 200).isEmpty());
 }
@@ -103,12 +98,10 @@ TEST_F (SettingsMenuWindow, KeysGoToTheOverlayNotTheEditorWhileItShows)
     processor->updateManager.applyReleaseManifest (
         juce::JSON::parse (R"({"ok": true, "latest_version": "1.1.0", "latest_build": 40})"));
     editor->handleSettingsMenuResult (20);
-    pumpFor (100);
-    ASSERT_TRUE (editor->updateOverlay.hasKeyboardFocus (false));
+    ASSERT_TRUE (pumpUntil ([&] { return editor->updateOverlay.hasKeyboardFocus (false); }));
     const auto wasPlaying = processor->playing.load();
 
     ASSERT_TRUE (xdotool ({ "keydown", "a" }));
-    pumpFor (100);
     EXPECT_EQ (processor->auditionChordIndex.load(), -1);
     ASSERT_TRUE (xdotool ({ "keyup", "a" }));
     ASSERT_TRUE (xdotool ({ "key", "space" }));
@@ -123,7 +116,7 @@ TEST_F (SettingsMenuWindow, KeysGoToTheOverlayNotTheEditorWhileItShows)
     ASSERT_TRUE (xdotool ({ "keydown", "a" }));
     EXPECT_TRUE (pumpUntil ([&] { return processor->auditionChordIndex.load() == 0; }, 2000));
     ASSERT_TRUE (xdotool ({ "keyup", "a" }));
-    pumpFor (100);
+    EXPECT_TRUE (pumpUntil ([&] { return processor->auditionChordIndex.load() == -1; }, 2000));
 }
 
 } // namespace

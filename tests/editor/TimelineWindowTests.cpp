@@ -13,7 +13,6 @@ using VornTest::countMenuWindows;
 using VornTest::findMenuRow;
 using VornTest::findMenuWindow;
 using VornTest::findRowInAnyMenu;
-using VornTest::pumpFor;
 using VornTest::pumpUntil;
 using VornTest::TimelineRig;
 using VornTest::xdotool;
@@ -43,7 +42,12 @@ protected:
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpFor (50);
+        juce::Component* menuParent = container.get();
+
+        if (menuParent == nullptr && rig != nullptr)
+            menuParent = rig->editor.get();
+
+        VornTest::waitPastReopenGuard (VornTest::waitForMenusGone (menuParent));
         rig.reset();
         container.reset();
     }
@@ -66,8 +70,7 @@ protected:
         }
 
         VornTest::showInWindow (*window, { 40, 40 });
-        VornTest::waitForForeground();
-        pumpFor (50);
+        ASSERT_TRUE (VornTest::waitForSettledFocus (editor)) << "the display gives no keyboard focus";
     }
 
     juce::Point<int> onScreen (juce::Point<float> p) const { return rig->editor->localPointToGlobal (p).roundToInt(); }
@@ -76,20 +79,18 @@ protected:
     {
         const auto s = onScreen (p);
         ASSERT_TRUE (xdotool ("mousemove --sync " + juce::String (s.x) + " " + juce::String (s.y)));
-        pumpFor (40);
     }
 
     void button (const char* action, int number)
     {
         ASSERT_TRUE (xdotool (juce::String (action) + " " + juce::String (number)));
-        pumpFor (60);
     }
 
     void hoverRow (juce::Component& row)
     {
         const auto s = row.getScreenBounds().getCentre();
         ASSERT_TRUE (xdotool ("mousemove --sync " + juce::String (s.x) + " " + juce::String (s.y)));
-        pumpFor (60);
+        ASSERT_TRUE (pumpUntil ([&row] { return row.isMouseOver(); }));
     }
 
     Vorn::VornAudioProcessorEditor& editor() { return *rig->editor; }
@@ -103,7 +104,8 @@ TEST_F (TimelineWindow, HoldingACardSoundsItUntilRelease)
     open (VornTest::wholeBars (4));
     moveTo (bodyOf (rig->card (1)));
     button ("mousedown", 1);
-    pumpFor (250); // longer than a tap
+    // Held for longer than a tap, on the editor's own clock from the press.
+    ASSERT_TRUE (pumpUntil ([this] { return editor().millisecondClock() - editor().pressTime > 180u; }));
 
     EXPECT_EQ (rig->processor.auditionChordIndex.load(), 1);
     EXPECT_EQ (editor().pressedCard, 1);
@@ -179,7 +181,7 @@ TEST_F (TimelineWindow, ACustomChordChosenFromACardsMenuReplacesIt)
     moveTo (bodyOf (rig->card (1)));
     button ("click", 3);
 
-    auto* menu = findMenuWindow (editor());
+    auto* menu = VornTest::waitForMenuWindow (editor()).window;
     ASSERT_NE (menu, nullptr) << "a right press opens the card's menu";
     const auto bullet = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa2"));
     EXPECT_NE (findMenuRow (*menu, "Chord Slot #2  " + bullet + "  F"), nullptr);
@@ -187,17 +189,15 @@ TEST_F (TimelineWindow, ACustomChordChosenFromACardsMenuReplacesIt)
     auto* custom = findMenuRow (*menu, "Choose Custom Chord (Root / Type)");
     ASSERT_NE (custom, nullptr);
     hoverRow (*custom);
-    pumpUntil ([&] { return findRowInAnyMenu (editor(), "D Chords") != nullptr; });
-    auto* dChords = findRowInAnyMenu (editor(), "D Chords");
+    auto* dChords = VornTest::waitForRowInAnyMenu (editor(), "D Chords").window;
     ASSERT_NE (dChords, nullptr);
     hoverRow (*dChords);
 
     const auto dMinor7 = "Dm7   " + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94")) + "   Minor 7th (m7)";
-    pumpUntil ([&] { return findRowInAnyMenu (editor(), dMinor7) != nullptr; });
-    auto* choice = findRowInAnyMenu (editor(), dMinor7);
-    ASSERT_NE (choice, nullptr);
-    hoverRow (*choice);
-    pumpFor (300); // a menu ignores a release in its first 250 ms
+    const auto choice = VornTest::waitForRowInAnyMenu (editor(), dMinor7);
+    ASSERT_NE (choice.window, nullptr);
+    hoverRow (*choice.window);
+    VornTest::waitUntilMenuTakesRelease (choice);
     button ("click", 1);
     pumpUntil ([&] { return rig->processor.copyProgression()[1].spec.root == 2; });
 
@@ -220,7 +220,7 @@ TEST_F (TimelineWindow, TheMenuButtonOpensTheMenuAndARightPressInTheGapDoesNot)
 
     moveTo (rig->card (2).menuBounds.getCentre());
     button ("click", 1);
-    auto* menu = findMenuWindow (editor());
+    auto* menu = VornTest::waitForMenuWindow (editor()).window;
     ASSERT_NE (menu, nullptr);
     EXPECT_NE (findMenuRow (*menu, "Chord Slot #3  " + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa2")) + "  G"), nullptr);
     EXPECT_EQ (rig->processor.auditionChordIndex.load(), -1) << "the menu button auditions nothing";
@@ -231,19 +231,20 @@ TEST_F (TimelineWindow, AMenuOfAClosedEditorDoesNothing)
     open (VornTest::wholeBars (4), true);
     moveTo (bodyOf (rig->card (1)));
     button ("click", 3);
-    auto* menu = findMenuWindow (*container);
+    const auto seen = VornTest::waitForMenuWindow (*container);
+    auto* menu = seen.window;
     ASSERT_NE (menu, nullptr);
     auto* reroll = findMenuRow (*menu, "Re-roll This Chord");
     ASSERT_NE (reroll, nullptr);
     const auto rerollCentre = reroll->getScreenBounds().getCentre();
     const auto before = rig->processor.copyProgression();
     const auto snapshots = rig->processor.snapshotCount();
-    pumpFor (300); // past the time in which a menu ignores clicks
+    VornTest::waitUntilMenuTakesRelease (seen);
 
     rig->editor.reset();
     ASSERT_TRUE (xdotool ("mousemove --sync " + juce::String (rerollCentre.x) + " " + juce::String (rerollCentre.y)
                           + " click 1"));
-    pumpFor (200);
+    VornTest::waitForMenusGone (container.get());
 
     EXPECT_EQ (rig->processor.copyProgression(), before);
     EXPECT_EQ (rig->processor.snapshotCount(), snapshots);

@@ -40,7 +40,8 @@ protected:
     static void closeModalDialogs()
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        VornTest::pumpFor (100);
+        VornTest::pumpUntil ([] { return juce::Component::getNumCurrentlyModalComponents() == 0; });
+        VornTest::runPostedMessages();
     }
 
     VornTest::FreshHome home;
@@ -57,8 +58,7 @@ TEST_F (StandaloneApp, AudioSettingsHookIsSetOnlyWhileTheApplicationRuns)
     const auto lateCopy = openAudioSettingsHook;
 
     openAudioSettingsHook();
-    VornTest::pumpFor (200);
-    EXPECT_NE (findTopLevelNamed (dialogTitle), nullptr);
+    EXPECT_TRUE (VornTest::pumpUntil ([&] { return findTopLevelNamed (dialogTitle) != nullptr; }));
     closeModalDialogs();
     ASSERT_EQ (findTopLevelNamed (dialogTitle), nullptr);
 
@@ -67,7 +67,7 @@ TEST_F (StandaloneApp, AudioSettingsHookIsSetOnlyWhileTheApplicationRuns)
 
     // A caller that kept the hook past shutdown finds no holder and opens nothing.
     lateCopy();
-    VornTest::pumpFor (200);
+    VornTest::runPostedMessages();
     EXPECT_EQ (findTopLevelNamed (dialogTitle), nullptr);
 }
 
@@ -163,9 +163,7 @@ TEST_F (StandaloneApp, PlaysThroughAJackServer)
     // Playing on its own tempo, the processor moves its playhead in every block that JACK has it process.
     auto& processor = dynamic_cast<Vorn::VornAudioProcessor&> (*window->getAudioProcessor());
     processor.setPlaying (true);
-    for (int waited = 0; waited < 5000 && processor.playheadBeat.load() < 1.0; waited += 50)
-        VornTest::pumpFor (50);
-
+    VornTest::pumpUntil ([&] { return processor.playheadBeat.load() >= 1.0; }, 5000);
     EXPECT_GE (processor.playheadBeat.load(), 1.0);
     app.shutdown();
 }

@@ -14,7 +14,6 @@ using Vorn::theme::showZolvaPopupMenu;
 using Vorn::theme::ZolvaLookAndFeel;
 
 using VornTest::findMenuWindow;
-using VornTest::pumpFor;
 using VornTest::pumpUntil;
 
 class StubProcessor : public juce::AudioProcessor
@@ -84,14 +83,13 @@ protected:
         lookAndFeel.menuParent = editor.get();
         window.setWantsKeyboardFocus (true);
         VornTest::showInWindow (window, { 50, 40 });
-        VornTest::waitForForeground();
-        pumpFor (20);
+        ASSERT_TRUE (VornTest::waitForSettledFocus (window)) << "the display gives no keyboard focus";
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpFor (50);
+        VornTest::waitForMenusGone (editor.get());
         editor.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
@@ -123,7 +121,7 @@ TEST_F (PopupMenuWindows, OpensInsideTheEditorJustBelowTheArea)
     EXPECT_FALSE (menu->isOpaque());
     EXPECT_EQ (menu->getPosition(), juce::Point<int> (100, 50 + 24 - 2));
 
-    pumpFor (100);
+    VornTest::pumpTimerTicks (3, 50); // the menu's own timer checks the mouse and the focus at 20 Hz
     EXPECT_EQ (findMenuWindow (*editor), menu) << "stays open";
     EXPECT_TRUE (results.received.empty());
 }
@@ -135,8 +133,7 @@ TEST_F (PopupMenuWindows, ASecondRequestWithTheSameKeyClosesTheMenu)
     ASSERT_NE (findMenuWindow (*editor), nullptr);
 
     show (menuOf (3), "toggle_me", second);
-    pumpUntil ([&] { return ! first.received.empty(); });
-    pumpFor (30);
+    VornTest::waitForMenusGone (editor.get());
 
     EXPECT_EQ (first.received, std::vector<int> { 0 });
     EXPECT_TRUE (second.received.empty());
@@ -161,14 +158,15 @@ TEST_F (PopupMenuWindows, SwallowsTheRequestRightAfterADismissal)
     Results first, soon, later;
     show (menuOf (3), "guarded", first);
     juce::PopupMenu::dismissAllActiveMenus(); // what a click outside the menu does
-    pumpUntil ([&] { return ! first.received.empty(); });
+    const auto closedAt = VornTest::waitForMenusGone (editor.get());
     ASSERT_EQ (first.received, std::vector<int> { 0 });
 
     show (menuOf (3), "guarded", soon);
-    pumpFor (20);
+    EXPECT_EQ (findMenuWindow (*editor), nullptr);
+    VornTest::runPostedMessages();
     EXPECT_EQ (findMenuWindow (*editor), nullptr);
 
-    juce::Thread::sleep (300);
+    VornTest::waitPastReopenGuard (closedAt);
     show (menuOf (3), "guarded", later);
     EXPECT_NE (findMenuWindow (*editor), nullptr);
     EXPECT_TRUE (soon.received.empty());
@@ -267,7 +265,7 @@ TEST_F (PopupMenuWindows, UsesTheTopLevelComponentOutsideAnEditor)
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (menu->getY(), 450 - menu->getHeight() + 2) << "no room below in the window";
     juce::PopupMenu::dismissAllActiveMenus();
-    pumpFor (30);
+    VornTest::waitForMenusGone (&window);
 }
 
 TEST (ZolvaLookAndFeelMenuParent, IsOfferedOnlyWhileShowing)
