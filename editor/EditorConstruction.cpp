@@ -62,14 +62,31 @@ VornAudioProcessorEditor::VornAudioProcessorEditor (VornAudioProcessor& processo
     resized();
     lastUpdateChangeSeen = processorRef.updateManager.updateChangeCounter.load();
     startTimerHz (30);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     grabKeyboardFocus();
 }
 
 VornAudioProcessorEditor::~VornAudioProcessorEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     processorRef.stopChordAudition (false);
+    closeOpenMenus();
+    releaseStandaloneWindow();
     setLookAndFeel (nullptr);
+}
+
+// A menu still open inside the editor outlives it, drawing with the editor's look-and-feel.
+void VornAudioProcessorEditor::closeOpenMenus()
+{
+    for (auto* child : getChildren())
+    {
+        if (child->isCurrentlyModal (false))
+        {
+            child->setLookAndFeel (nullptr);
+            child->exitModalState (0);
+        }
+    }
 }
 
 bool VornAudioProcessorEditor::isStandalone() const
