@@ -71,22 +71,18 @@ VornAudioProcessorEditor::~VornAudioProcessorEditor()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     processorRef.stopChordAudition (false);
-    closeOpenMenus();
+    releaseOpenMenus();
     releaseStandaloneWindow();
     setLookAndFeel (nullptr);
 }
 
-// A menu still open inside the editor outlives it, drawing with the editor's look-and-feel.
-void VornAudioProcessorEditor::closeOpenMenus()
+// A menu still open inside the editor holds on to the look-and-feel it was given until JUCE deletes it,
+// after the editor.
+void VornAudioProcessorEditor::releaseOpenMenus()
 {
     for (auto* child : getChildren())
-    {
         if (child->isCurrentlyModal (false))
-        {
             child->setLookAndFeel (nullptr);
-            child->exitModalState (0);
-        }
-    }
 }
 
 bool VornAudioProcessorEditor::isStandalone() const

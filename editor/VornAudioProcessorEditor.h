@@ -161,7 +161,7 @@ private:
     static void setUpButton (juce::Button& button, const juce::String& id, const juce::String& tooltip);
     void setUpKnob (juce::Slider& knob, const juce::String& id, float value);
     void regenerate();
-    void closeOpenMenus();
+    void releaseOpenMenus();
     void releaseStandaloneWindow();
 
     // Layout.

@@ -1,7 +1,6 @@
-// The editor's look-and-feel is lent to JUCE's standalone window and to the menus it opens; none of them may
-// keep it once the editor is gone.
+// The editor lends JUCE's standalone window its look-and-feel and takes over the window's keyboard focus; the
+// window gets both back when the editor is gone.
 #include "EditorTestSupport.h"
-#include "MenuTestSupport.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -54,7 +53,7 @@ protected:
 
 } // namespace
 
-TEST_F (LookAndFeelLifetime, TheStandaloneWindowGivesBackTheEditorsLookAndFeelWhenTheEditorGoesFirst)
+TEST_F (LookAndFeelLifetime, TheStandaloneWindowGetsBackWhatTheEditorLentItWhenTheEditorGoesFirst)
 {
     openStandaloneWindow();
     auto* e = editor();
@@ -62,12 +61,14 @@ TEST_F (LookAndFeelLifetime, TheStandaloneWindowGivesBackTheEditorsLookAndFeelWh
     const juce::LookAndFeel* editorsLookAndFeel = &e->lookAndFeel;
     ASSERT_EQ (&window->getLookAndFeel(), editorsLookAndFeel);
     ASSERT_EQ (window->lastToldLookAndFeel, editorsLookAndFeel);
+    EXPECT_FALSE (window->getWantsKeyboardFocus());
 
     // The window outlives its content: it is told at once that it is back on the default look-and-feel.
     window->clearContentComponent();
     ASSERT_EQ (editor(), nullptr);
     EXPECT_EQ (window->lastToldLookAndFeel, &juce::LookAndFeel::getDefaultLookAndFeel());
     EXPECT_EQ (&window->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+    EXPECT_TRUE (window->getWantsKeyboardFocus());
 }
 
 TEST_F (LookAndFeelLifetime, AWindowThatTookAnotherLookAndFeelKeepsIt)
@@ -80,28 +81,4 @@ TEST_F (LookAndFeelLifetime, AWindowThatTookAnotherLookAndFeelKeepsIt)
     window->clearContentComponent();
     EXPECT_EQ (&window->getLookAndFeel(), &replacement);
     window->setLookAndFeel (nullptr);
-}
-
-TEST_F (LookAndFeelLifetime, AnEditorClosedWithItsSettingsMenuOpenTakesTheMenuWithIt)
-{
-    if (! hasXdotool())
-        GTEST_SKIP() << "xdotool is missing";
-
-    Vorn::VornAudioProcessor processor;
-    auto e = std::make_unique<Vorn::VornAudioProcessorEditor> (processor);
-    VornTest::showInWindow (*e, { 40, 40 });
-    ASSERT_TRUE (VornTest::waitForForeground());
-
-    e->showSettingsMenu();
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE (pumpUntil ([&] { return (menu = VornTest::findMenuWindow (*e)) != nullptr; }));
-    ASSERT_TRUE (menu->isCurrentlyModal (false));
-    const juce::Component::SafePointer<juce::Component> openMenu (menu);
-
-    e->removeFromDesktop();
-    e.reset();
-
-    // The menu closes and goes instead of staying modal, invisible, with the editor's look-and-feel.
-    EXPECT_TRUE (pumpUntil ([&] { return openMenu == nullptr; }));
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
