@@ -62,14 +62,27 @@ VornAudioProcessorEditor::VornAudioProcessorEditor (VornAudioProcessor& processo
     resized();
     lastUpdateChangeSeen = processorRef.updateManager.updateChangeCounter.load();
     startTimerHz (30);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     grabKeyboardFocus();
 }
 
 VornAudioProcessorEditor::~VornAudioProcessorEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     processorRef.stopChordAudition (false);
+    releaseOpenMenus();
+    releaseStandaloneWindow();
     setLookAndFeel (nullptr);
+}
+
+// A menu still open inside the editor holds on to the look-and-feel it was given until JUCE deletes it,
+// after the editor.
+void VornAudioProcessorEditor::releaseOpenMenus()
+{
+    for (auto* child : getChildren())
+        if (child->isCurrentlyModal (false))
+            child->setLookAndFeel (nullptr);
 }
 
 bool VornAudioProcessorEditor::isStandalone() const

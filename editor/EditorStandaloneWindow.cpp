@@ -8,6 +8,8 @@ namespace Vorn
 // The standalone program's window takes the theme once, when the editor first finds itself inside it.
 void VornAudioProcessorEditor::parentHierarchyChanged()
 {
+    takeKeyboardFocusIfWindowHasIt();
+
     if (standaloneWindowConfigured || ! isStandalone())
         return;
 
@@ -17,8 +19,12 @@ void VornAudioProcessorEditor::parentHierarchyChanged()
         return;
 
     standaloneWindowConfigured = true;
+    styledWindow = window;
     window->setLookAndFeel (&lookAndFeel);
     window->setBackgroundColour (theme::bgWindow);
+    // A window that does not want the keyboard focus itself hands it straight on to the editor when it gets
+    // it from the system, before any key that follows.
+    window->setWantsKeyboardFocus (false);
 
     for (auto* child : window->getChildren())
     {
@@ -53,6 +59,18 @@ void VornAudioProcessorEditor::parentHierarchyChanged()
         else
             w->centreWithSize (w->getWidth(), w->getHeight());
     });
+}
+
+// What the editor lent the window must not outlive it there.
+void VornAudioProcessorEditor::releaseStandaloneWindow()
+{
+    if (styledWindow == nullptr)
+        return;
+
+    if (&styledWindow->getLookAndFeel() == &lookAndFeel)
+        styledWindow->setLookAndFeel (nullptr);
+
+    styledWindow->setWantsKeyboardFocus (true);
 }
 
 } // namespace Vorn

@@ -181,10 +181,49 @@ void VornAudioProcessorEditor::pollHeldChordKeys()
         }
     }
 
+    releaseHeldChordKey();
+}
+
+void VornAudioProcessorEditor::releaseHeldChordKey()
+{
     heldKeyCode = 0;
     heldKeySlot = -1;
     processorRef.stopChordAudition (false);
     repaint();
+}
+
+// On X11 the key table only learns of releases sent to the program's own windows: a key let go after the
+// focus went elsewhere would sound until the focus came back.
+void VornAudioProcessorEditor::focusLost (FocusChangeType)
+{
+    if (heldKeySlot >= 0)
+        releaseHeldChordKey();
+}
+
+void VornAudioProcessorEditor::takeKeyboardFocusBack()
+{
+    if (isShowing() && ! hasKeyboardFocus (true) && ! isCurrentlyBlockedByAnotherModalComponent())
+        grabKeyboardFocus();
+}
+
+// JUCE ignores a focus request while the window has no focus from the system, and gives the focus to the
+// window itself when it gets it: take it over then (the focus listener below), and when the editor appears
+// in a window that already has it.
+void VornAudioProcessorEditor::takeKeyboardFocusIfWindowHasIt()
+{
+    if (auto* window = getTopLevelComponent(); window != this && window->hasKeyboardFocus (true))
+        takeKeyboardFocusBack();
+}
+
+void VornAudioProcessorEditor::visibilityChanged()
+{
+    takeKeyboardFocusIfWindowHasIt();
+}
+
+void VornAudioProcessorEditor::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent != nullptr && focusedComponent != this && focusedComponent->isParentOf (this))
+        takeKeyboardFocusBack();
 }
 
 } // namespace Vorn

@@ -50,7 +50,11 @@ void VornAudioProcessorEditor::exportMidiWithDialog()
     // The editor owns the chooser, so the callback never outlives the editor.
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [this, take] (const juce::FileChooser& chooser) { finishMidiExport (chooser.getResult(), take); });
+                              [this, take] (const juce::FileChooser& chooser)
+                              {
+                                  finishMidiExport (chooser.getResult(), take);
+                                  takeKeyboardFocusBack();
+                              });
 }
 
 void VornAudioProcessorEditor::finishMidiExport (const juce::File& chosen, bool take)

@@ -79,7 +79,10 @@ void VornAudioProcessorEditor::showSettingsMenu()
                                [editor = SafePointer<VornAudioProcessorEditor> (this)] (int id)
                                {
                                    if (editor != nullptr)
+                                   {
                                        editor->handleSettingsMenuResult (id);
+                                       editor->takeKeyboardFocusBack();
+                                   }
                                });
 }
 

@@ -28,7 +28,8 @@ class VornAudioProcessor;
 // layout, timer and keys, paint, the timeline (geometry, mouse, painting), the menus and the export.
 class VornAudioProcessorEditor : public juce::AudioProcessorEditor,
                                  public juce::DragAndDropContainer,
-                                 public juce::Timer
+                                 public juce::Timer,
+                                 private juce::FocusChangeListener
 {
 public:
     explicit VornAudioProcessorEditor (VornAudioProcessor& processorToEdit);
@@ -41,10 +42,12 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void parentHierarchyChanged() override;
+    void visibilityChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType) override;
     void resized() override;
 
     void timerCallback() override;
@@ -52,6 +55,8 @@ public:
     // Timer, refresh and keys.
     void refreshFromProcessor();
     void pollHeldChordKeys();
+    // Takes the keyboard focus unless a part of the editor holds it or a dialog is in front.
+    void takeKeyboardFocusBack();
 
     // Timeline geometry.
     float contentWidth() const;
@@ -100,6 +105,8 @@ public:
     juce::Rectangle<int> cpuReadoutArea;
     juce::TextButton settingsButton;
     juce::Component::SafePointer<juce::Button> optionsButton;
+    // The standalone window that the editor adopted; releaseStandaloneWindow gives back what it lent it.
+    juce::Component::SafePointer<juce::Component> styledWindow;
     bool standaloneWindowConfigured = false;
 
     juce::Rectangle<int> stylePanelArea;
@@ -156,6 +163,8 @@ private:
     static void setUpButton (juce::Button& button, const juce::String& id, const juce::String& tooltip);
     void setUpKnob (juce::Slider& knob, const juce::String& id, float value);
     void regenerate();
+    void releaseOpenMenus();
+    void releaseStandaloneWindow();
 
     // Layout.
     void layoutHeader (juce::Rectangle<int> header);
@@ -168,6 +177,11 @@ private:
     // Timer.
     void autoScrollWhileReordering();
     void followRecorder();
+
+    // Keys and focus.
+    void releaseHeldChordKey();
+    void takeKeyboardFocusIfWindowHasIt();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessorEditor)
 };
