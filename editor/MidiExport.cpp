@@ -67,7 +67,8 @@ void VornAudioProcessorEditor::finishMidiExport (const juce::File& chosen, bool 
                   bars = take ? processorRef.takeBars() : processorRef.lengthBars.load(), bpm = processorRef.bpm.load()]
     {
         if (! writeMidiFile (notes, laneAll, bpm, bars, target))
-            exportMessage = juce::AlertWindow::showScopedAsync (midiExportFailedMessage (target, this), nullptr);
+            exportMessage = juce::AlertWindow::showScopedAsync (midiExportFailedMessage (target, this),
+                                                                [this] (int) { takeKeyboardFocusBack(); });
     };
 
     // The dialog asked about the name as typed; a name the extension changed may be another existing file.
@@ -78,10 +79,12 @@ void VornAudioProcessorEditor::finishMidiExport (const juce::File& chosen, bool 
     }
 
     exportMessage = juce::AlertWindow::showScopedAsync (midiExportOverwriteQuestion (target, this),
-                                                        [write] (int result)
+                                                        [this, write] (int result)
                                                         {
                                                             if (result != 0)
                                                                 write();
+
+                                                            takeKeyboardFocusBack();
                                                         });
 }
 
