@@ -152,6 +152,7 @@ public:
     // Whether a key is down on the display; tests may replace it.
     std::function<bool (int keyCode)> isKeyDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
     VornUpdateOverlay updateOverlay;
+    juce::TooltipWindow tooltipWindow { this };
     std::int64_t lastUpdateChangeSeen = 0;
 
 private:

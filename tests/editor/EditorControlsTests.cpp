@@ -149,7 +149,9 @@ TEST_F (EditorControls, EveryButtonHasItsTextIdTooltipAndState)
     EXPECT_TRUE (e.syncButton.isVisible());
     EXPECT_TRUE (e.clearButton.isVisible());
     EXPECT_FALSE (e.updateOverlay.isVisible());
-    EXPECT_EQ (e.getIndexOfChildComponent (&e.updateOverlay), e.getNumChildComponents() - 1);
+    // Above every control; only the tooltip window floats over it.
+    EXPECT_EQ (e.getIndexOfChildComponent (&e.updateOverlay), e.getNumChildComponents() - 2);
+    EXPECT_EQ (e.getIndexOfChildComponent (&e.tooltipWindow), e.getNumChildComponents() - 1);
     EXPECT_FLOAT_EQ (e.spiceAtDragStart, 0.71f);
     EXPECT_EQ (e.getWidth(), 1140);
     EXPECT_EQ (e.getHeight(), 660);

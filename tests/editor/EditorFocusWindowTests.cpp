@@ -1,5 +1,5 @@
-// The editor inside a host's window on the display: the keyboard focus it takes without a click, and the held
-// chord that ends when another window takes the focus.
+// The editor inside a host's window on the display: the keyboard focus it takes without a click, the held
+// chord that ends when another window takes the focus, and the tooltips of its controls.
 #include "EditorTestSupport.h"
 
 using namespace VornEditorTest;
@@ -121,4 +121,52 @@ TEST_F (EditorFocus, AHeldChordEndsWhenAnotherWindowTakesTheFocus)
     EXPECT_TRUE (auditionBecomes (1));
     ASSERT_TRUE (xdotool ("keyup s"));
     EXPECT_TRUE (auditionBecomes (-1));
+}
+
+TEST_F (EditorFocus, HoveringAControlShowsItsTooltip)
+{
+    showHostWindow();
+    ASSERT_TRUE (focusFromOutside (window));
+
+    const auto pointAt = [] (juce::Component& control)
+    {
+        const auto centre = control.getScreenBounds().getCentre();
+        return xdotool ("mousemove --sync " + juce::String (centre.x) + " " + juce::String (centre.y));
+    };
+
+    for (auto* control : { static_cast<juce::Button*> (&editor.playButton), static_cast<juce::Button*> (&editor.loopButton) })
+    {
+        const auto text = control->getTooltip();
+        SCOPED_TRACE (text);
+        ASSERT_TRUE (pointAt (*control));
+
+        // JUCE shows the tip once the pointer has rested on the control for a while, at the size that the
+        // look-and-feel gives this text.
+        const auto expectedSize = editor.lookAndFeel.getTooltipBounds (text, {}, { 0, 0, 4000, 4000 }).withZeroOrigin();
+        juce::TooltipWindow* tip = nullptr;
+        ASSERT_TRUE (pumpUntil ([&]
+        {
+            tip = VornTest::findChild<juce::TooltipWindow> (editor, [] (juce::TooltipWindow& t) { return t.isVisible(); });
+            return tip != nullptr && tip->getLocalBounds() == expectedSize;
+        }, 5000));
+
+        // Inside the editor's own window, not a window of its own that a host could hide.
+        EXPECT_EQ (tip->getParentComponent(), &editor);
+        EXPECT_EQ (tip->getPeer(), window.getPeer());
+
+        // And it shows this control's text: its pixels are the look-and-feel's for that text.
+        const auto shown = tip->createComponentSnapshot (tip->getLocalBounds(), true, 1.0f);
+        juce::Image expected (shown.getFormat(), tip->getWidth(), tip->getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            editor.lookAndFeel.drawTooltip (g, text, tip->getWidth(), tip->getHeight());
+        }
+
+        int differing = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                differing += shown.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+    }
 }
