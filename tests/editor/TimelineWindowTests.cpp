@@ -250,3 +250,26 @@ TEST_F (TimelineWindow, AMenuOfAClosedEditorDoesNothing)
     EXPECT_EQ (rig->processor.snapshotCount(), snapshots);
 }
 } // namespace
+
+TEST_F (TimelineWindow, TheHoverHighlightEndsWhenThePointerLeavesAndAfterADrag)
+{
+    open (VornTest::wholeBars (4));
+    moveTo (rig->card (1).lockBounds.getCentre());
+    EXPECT_EQ (editor().hoveredCard, 1);
+    EXPECT_EQ (editor().hoveredLock, 1);
+
+    // Off the editor's window altogether: the display sends a leave, and nothing stays lit.
+    moveTo ({ -20.0f, -20.0f });
+    EXPECT_EQ (editor().hoveredCard, -1);
+    EXPECT_EQ (editor().hoveredLock, -1);
+
+    // A card dragged to the ruler above the cards: released where no card is, none stays lit.
+    moveTo (bodyOf (rig->card (2)));
+    button ("mousedown", 1);
+    moveTo (bodyOf (rig->card (2)) + juce::Point<float> (-40.0f, 0.0f));
+    ASSERT_TRUE (editor().reordering);
+    moveTo ({ bodyOf (rig->card (0)).x, (float) editor().timelineArea.getY() + 20.0f });
+    button ("mouseup", 1);
+    EXPECT_FALSE (editor().reordering);
+    EXPECT_EQ (editor().hoveredCard, -1);
+}
