@@ -109,7 +109,8 @@ TEST (Vst3Host, OpensTheEditorAtItsSizeInAWindow)
     // Attached to a window of the host, the plug-in's view keeps its size.
     editor->addToDesktop (0);
     editor->setVisible (true);
-    VornTest::pumpFor (200);
+    ASSERT_TRUE (VornTest::pumpUntil ([&editor] { return editor->isShowing(); }));
+    ASSERT_TRUE (VornTest::catchUpWithDisplay());
 
     EXPECT_EQ (editor->getWidth(), 1140);
     EXPECT_EQ (editor->getHeight(), 660);
