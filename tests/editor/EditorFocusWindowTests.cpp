@@ -63,6 +63,15 @@ protected:
         return pumpUntil ([this, slot] { return processor.auditionChordIndex.load() == slot; });
     }
 
+    // Presses the chord key and lets it go: its slot sounds while it is down, nothing after.
+    void pressAndReleaseChordKey (const char* key, int slot)
+    {
+        ASSERT_TRUE (xdotool (juce::String ("keydown ") + key));
+        EXPECT_TRUE (auditionBecomes (slot));
+        ASSERT_TRUE (xdotool (juce::String ("keyup ") + key));
+        EXPECT_TRUE (auditionBecomes (-1));
+    }
+
     Vorn::VornAudioProcessor processor;
     Vorn::VornAudioProcessorEditor editor { processor };
     juce::Component window { "host" };
@@ -77,10 +86,7 @@ TEST_F (EditorFocus, ChordKeysReachTheEditorWithoutAClick)
     ASSERT_TRUE (focusFromOutside (window));
     ASSERT_TRUE (editorHasFocus());
 
-    ASSERT_TRUE (xdotool ("keydown a"));
-    EXPECT_TRUE (auditionBecomes (0));
-    ASSERT_TRUE (xdotool ("keyup a"));
-    EXPECT_TRUE (auditionBecomes (-1));
+    pressAndReleaseChordKey ("a", 0);
 }
 
 TEST_F (EditorFocus, AnEditorShownInAWindowThatHasTheFocusTakesIt)
@@ -117,10 +123,7 @@ TEST_F (EditorFocus, AHeldChordEndsWhenAnotherWindowTakesTheFocus)
     // Back in the window, the editor has the keyboard again.
     ASSERT_TRUE (focusFromOutside (window));
     ASSERT_TRUE (editorHasFocus());
-    ASSERT_TRUE (xdotool ("keydown s"));
-    EXPECT_TRUE (auditionBecomes (1));
-    ASSERT_TRUE (xdotool ("keyup s"));
-    EXPECT_TRUE (auditionBecomes (-1));
+    pressAndReleaseChordKey ("s", 1);
 }
 
 TEST_F (EditorFocus, HoveringAControlShowsItsTooltip)

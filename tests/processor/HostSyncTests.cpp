@@ -12,18 +12,23 @@ namespace
     constexpr int blockSize = 1024;
     constexpr double blockBeats = double (blockSize) / samplesPerBeat;
 
-    struct HostSync : ::testing::Test
+    // A processor driven by a host's play head, in blocks of blockSize.
+    struct HostedProcessor
     {
-        HostSync()
-        {
-            processor.setPlayHead (&playHead);
-            usePhrase (processor, 1, { 2.0, 2.0 },
-                       { noteOnAt (0.0, 48, 90), noteOnAt (2.0, 60, 80), noteOnAt (2.0 + beatOfSample (100.0), 62, 70) });
-        }
+        HostedProcessor() { processor.setPlayHead (&playHead); }
 
         VornAudioProcessor processor;
         TestPlayHead playHead;
         TestHost host { processor, exactRate, blockSize };
+    };
+
+    struct HostSync : ::testing::Test, HostedProcessor
+    {
+        HostSync()
+        {
+            usePhrase (processor, 1, { 2.0, 2.0 },
+                       { noteOnAt (0.0, 48, 90), noteOnAt (2.0, 60, 80), noteOnAt (2.0 + beatOfSample (100.0), 62, 70) });
+        }
     };
 }
 
@@ -377,14 +382,12 @@ TEST (HostShiftedStart, PlaysEveryEventOnceOnTheHostsClock)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        VornAudioProcessor fresh;
-        TestPlayHead head;
-        fresh.setPlayHead (&head);
-        TestHost freshHost (fresh, exactRate, blockSize);
-        usePhrase (fresh, 1, { 4.0 }, { noteOnAt (beatOfSample (1020.0), 60, 80), noteOnAt (beatOfSample (1029.0), 62, 70) });
+        HostedProcessor fresh;
+        usePhrase (fresh.processor, 1, { 4.0 },
+                   { noteOnAt (beatOfSample (1020.0), 60, 80), noteOnAt (beatOfSample (1029.0), 62, 70) });
 
-        EXPECT_EQ (playWithOneShiftedStart (freshHost, head, 1, c.shift), c.expected);
-        EXPECT_DOUBLE_EQ (fresh.playheadBeat.load(), beatOfSample (2 * blockSize + c.shift));
+        EXPECT_EQ (playWithOneShiftedStart (fresh.host, fresh.playHead, 1, c.shift), c.expected);
+        EXPECT_DOUBLE_EQ (fresh.processor.playheadBeat.load(), beatOfSample (2 * blockSize + c.shift));
     }
 }
 
@@ -411,14 +414,11 @@ TEST (HostShiftedStart, AtTheLoopEndWrapsOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        VornAudioProcessor fresh;
-        TestPlayHead head;
-        fresh.setPlayHead (&head);
-        TestHost freshHost (fresh, exactRate, blockSize);
-        usePhrase (fresh, 1, { 4.0 },
+        HostedProcessor fresh;
+        usePhrase (fresh.processor, 1, { 4.0 },
                    { noteOnAt (0.0, 48, 90, laneBass, 0), noteOffAt (1.0, 48, laneBass, 0),
                      noteOnAt (4.0 - beatOfSample (4.0), 50, 70, laneChords, 1) });
 
-        EXPECT_EQ (playWithOneShiftedStart (freshHost, head, loopSamples / blockSize, c.shift), c.expected);
+        EXPECT_EQ (playWithOneShiftedStart (fresh.host, fresh.playHead, loopSamples / blockSize, c.shift), c.expected);
     }
 }

@@ -550,6 +550,21 @@ namespace
         std::sort (notes.begin(), notes.end());
         return notes;
     }
+
+    // A 4-bar phrase at 60 BPM, generated from the seed and rendered in the play style.
+    void renderPhrase (VornAudioProcessor& processor, int style, std::uint32_t seed)
+    {
+        processor.bpm.exchange (60.0);
+        processor.setLengthBars (4);
+        processor.generateProgression (seed);
+        processor.setPlayStyle (style);
+    }
+
+    std::vector<PhraseEvent> phraseEventsOf (VornAudioProcessor& processor)
+    {
+        const std::lock_guard<std::mutex> lock (processor.engineMutex);
+        return processor.phraseEvents;
+    }
 }
 
 // Over rendered phrases of every play style, two passes as a host hears them: every note-off ends a
@@ -561,10 +576,7 @@ TEST (PlaybackOfRenderedPhrases, EveryNoteEndsOnceAndSoundsItsLength)
         {
             SCOPED_TRACE (::testing::Message() << "style " << style << " seed " << seed);
             VornAudioProcessor processor;
-            processor.bpm.exchange (60.0);
-            processor.setLengthBars (4);
-            processor.generateProgression (seed);
-            processor.setPlayStyle (style);
+            renderPhrase (processor, style, seed);
             processor.setPlaying (true);
 
             // Blocks of 1000 samples put the passes' re-strikes at every position within a block.
@@ -575,11 +587,7 @@ TEST (PlaybackOfRenderedPhrases, EveryNoteEndsOnceAndSoundsItsLength)
             sent.erase (std::remove_if (sent.begin(), sent.end(), [&] (const SentEvent& e) { return e.sample >= 2 * passSamples; }),
                         sent.end());
 
-            std::vector<PhraseEvent> events;
-            {
-                const std::lock_guard<std::mutex> lock (processor.engineMutex);
-                events = processor.phraseEvents;
-            }
+            const auto events = phraseEventsOf (processor);
 
             ASSERT_FALSE (events.empty());
             EXPECT_EQ (soundedNotes (sent), expectedNotes (events, 2, passSamples, blockSize));
@@ -609,10 +617,7 @@ TEST (PlaybackOfRenderedPhrases, UnderARoundingHostEveryNoteEndsOnceAndSoundsIts
         {
             SCOPED_TRACE (::testing::Message() << "style " << style << " seed " << seed);
             VornAudioProcessor processor;
-            processor.bpm.exchange (60.0);
-            processor.setLengthBars (4);
-            processor.generateProgression (seed);
-            processor.setPlayStyle (style);
+            renderPhrase (processor, style, seed);
 
             TickHost tickHost (processor, exactRate, blockSize, 60.0, ticksPerBeat);
             auto sent = tickHost.playFrom (0.0, 2 * passSamples / blockSize + 1);
@@ -622,11 +627,7 @@ TEST (PlaybackOfRenderedPhrases, UnderARoundingHostEveryNoteEndsOnceAndSoundsIts
             sent.erase (std::remove_if (sent.begin(), sent.end(), [&] (const SentEvent& e) { return e.sample >= cut; }),
                         sent.end());
 
-            std::vector<PhraseEvent> events;
-            {
-                const std::lock_guard<std::mutex> lock (processor.engineMutex);
-                events = processor.phraseEvents;
-            }
+            const auto events = phraseEventsOf (processor);
 
             const auto heard = byPitch (soundedNotes (sent));
             const auto expected = byPitch (expectedNotes (events, 2, passSamples, blockSize));
