@@ -397,20 +397,32 @@ namespace
     }
 
     int sampleOf (double beat) { return static_cast<int> (std::round (beat * samplesPerBeat)); }
+
+    // Two bars of exactly these notes played from beat 0 in blocks of 1000 samples: no re-strike on a block's
+    // first sample.
+    std::vector<SentEvent> playedNotes (const std::vector<PhraseNote>& notes, int blocks)
+    {
+        VornAudioProcessor fresh;
+        fresh.bpm.exchange (60.0);
+        TestHost host (fresh, exactRate, 1000);
+        usePhraseNotes (fresh, 2, { 8.0 }, notes);
+        fresh.setPlaying (true);
+        return host.blocks (blocks);
+    }
+
+    struct NotesCase
+    {
+        const char* name;
+        std::vector<PhraseNote> notes;
+        std::vector<SentEvent> expected;
+    };
 }
 
 // A note-on of a sounding pitch re-strikes it; the note-off of a note that is no longer sounding is not
 // sent, so it cannot cut a later note of its pitch short.
 TEST_F (ExactHost, OverlappingNotesOfOnePitchEachEndOnce)
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<PhraseNote> notes;
-        std::vector<SentEvent> expected;
-    };
-
-    const std::vector<Case> cases {
+    const std::vector<NotesCase> cases {
         { "B starts while A sounds", { note (60, 90, 0.0, 4.0), note (60, 91, 2.0, 4.0) },
           { on (0, 60, 90), off (sampleOf (2.0) - 1, 60), on (sampleOf (2.0), 60, 91), off (sampleOf (6.0), 60) } },
         { "three overlapping", { note (60, 90, 0.0, 6.0), note (60, 91, 2.0, 2.0), note (60, 92, 3.0, 4.0) },
@@ -419,18 +431,41 @@ TEST_F (ExactHost, OverlappingNotesOfOnePitchEachEndOnce)
         { "a short note inside a long one", { note (60, 90, 0.0, 6.0), note (60, 91, 2.0, 1.0) },
           { on (0, 60, 90), off (sampleOf (2.0) - 1, 60), on (sampleOf (2.0), 60, 91), off (sampleOf (3.0), 60) } },
         { "two starting together", { note (60, 90, 1.0, 2.0), note (60, 91, 1.0, 4.0) },
-          { on (sampleOf (1.0), 60, 90), off (sampleOf (1.0), 60), on (sampleOf (1.0), 60, 91), off (sampleOf (5.0), 60) } },
+          { on (sampleOf (1.0), 60, 91), off (sampleOf (5.0), 60) } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        VornAudioProcessor fresh;
-        fresh.bpm.exchange (60.0);
-        TestHost host (fresh, exactRate, 1000); // no re-strike on a block's first sample
-        usePhraseNotes (fresh, 2, { 8.0 }, c.notes);
-        fresh.setPlaying (true);
-        EXPECT_EQ (host.blocks (246), c.expected);
+        EXPECT_EQ (playedNotes (c.notes, 246), c.expected);
+    }
+}
+
+// A receiver keeps one state per key, so notes of one pitch that start at one sample go out as one note,
+// as loud as the loudest and ending with the last; a note-on and its note-off never share a sample.
+TEST_F (ExactHost, NotesOfOnePitchAtOneSampleAreOneNote)
+{
+    const double withinTheSample = beatOfSample (0.4);
+    const double nextSample = beatOfSample (1.0);
+
+    const std::vector<NotesCase> cases {
+        { "the louder one ends first", { note (60, 95, 1.0, 2.0), note (60, 80, 1.0, 4.0) },
+          { on (sampleOf (1.0), 60, 95), off (sampleOf (5.0), 60) } },
+        { "three together", { note (60, 70, 1.0, 1.0), note (60, 99, 1.0, 3.0), note (60, 80, 1.0, 2.0) },
+          { on (sampleOf (1.0), 60, 99), off (sampleOf (4.0), 60) } },
+        { "different beats, one sample", { note (60, 90, 1.0, 2.0), note (60, 91, 1.0 + withinTheSample, 1.0) },
+          { on (sampleOf (1.0), 60, 91), off (sampleOf (3.0), 60) } },
+        { "other pitches between them", { note (60, 90, 1.0, 1.0), note (64, 90, 1.0, 1.0), note (60, 100, 1.0, 2.0) },
+          { on (sampleOf (1.0), 60, 100), on (sampleOf (1.0), 64, 90), off (sampleOf (2.0), 64), off (sampleOf (3.0), 60) } },
+        { "one sample apart", { note (60, 90, 1.0, 2.0), note (60, 91, 1.0 + nextSample, 2.0) },
+          { on (sampleOf (1.0), 60, 90), off (sampleOf (1.0) + 1, 60), on (sampleOf (1.0) + 1, 60, 91),
+            off (sampleOf (3.0) + 1, 60) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (playedNotes (c.notes, 200), c.expected);
     }
 }
 
