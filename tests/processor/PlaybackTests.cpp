@@ -512,8 +512,8 @@ namespace
         return out << "{" << n.pitch << ": " << n.start << " to " << n.end << "}";
     }
 
-    // The notes as a receiver of the MIDI hears them; every note-off must end a sounding note, and no
-    // note-on may come for a pitch that still sounds.
+    // The notes as a receiver of the MIDI hears them; every note-off must end a sounding note that has
+    // sounded for a sample at least, and no note-on may come for a pitch that still sounds.
     std::vector<SoundedNote> soundedNotes (const std::vector<SentEvent>& events)
     {
         std::vector<SoundedNote> notes;
@@ -530,6 +530,7 @@ namespace
             else
             {
                 EXPECT_NE (startOf[e.pitch], -1) << "a note-off without a sounding note: " << e;
+                EXPECT_NE (startOf[e.pitch], e.sample) << "a note of no length: " << e;
                 if (startOf[e.pitch] >= 0)
                     notes.push_back ({ e.pitch, startOf[e.pitch], e.sample });
                 startOf[e.pitch] = -1;
@@ -676,4 +677,54 @@ TEST (PlaybackOfRenderedPhrases, UnderARoundingHostEveryNoteEndsOnceAndSoundsIts
                 EXPECT_LE (std::abs (heard[i].end - expected[i].end), mostApart) << expected[i] << " heard " << heard[i];
             }
         }
+}
+
+// A chord auditioned and released while a rendered phrase plays over the loop end, in both audition forms,
+// under an exact host and under one that rounds its position: the output never strikes a sounding key, every
+// note-off ends a sounding note of some length, and once the host stops and the ring is over nothing sounds.
+TEST (PlaybackOfRenderedPhrases, AChordAuditionedMidPlaybackStrikesNoKeyTwice)
+{
+    constexpr int blockSize = 250;
+
+    for (const int ticksPerBeat : { 0, 1920 })
+        for (const bool heldChord : { false, true })
+            for (const bool letRing : { false, true })
+                for (int style = 0; style < (heldChord ? 1 : numPlayStyles); ++style)
+                    for (const std::uint32_t seed : { 11u, 12u })
+                    {
+                        SCOPED_TRACE (::testing::Message() << "ticks " << ticksPerBeat << (heldChord ? " held chord" : " span")
+                                                           << (letRing ? " let ring" : "") << " style " << style
+                                                           << " seed " << seed);
+                        VornAudioProcessor processor;
+                        renderPhrase (processor, style, seed);
+
+                        if (heldChord)
+                        {
+                            processor.setBassStyle (0);
+                            processor.setToplineMode (0);
+                            ASSERT_TRUE (processor.isPlainSustainStyle());
+                        }
+
+                        TickHost tickHost (processor, exactRate, blockSize, 60.0, ticksPerBeat);
+                        std::vector<SentEvent> sent;
+                        const auto play = [&] (int fromBlock, int toBlock)
+                        {
+                            for (int block = fromBlock; block < toBlock; ++block)
+                                for (const auto& e : tickHost.playFrom (block * tickHost.blockBeats, 1))
+                                    sent.push_back (e);
+                        };
+                        const auto blockAt = [&] (double beat) { return static_cast<int> (beat / tickHost.blockBeats); };
+
+                        // The phrase loops every 16 beats; the audition sounds across the loop end.
+                        play (0, blockAt (13.3));
+                        processor.startChordAudition (std::max (processor.currentChordIndex.load(), 0));
+                        play (blockAt (13.3), blockAt (16.6));
+                        processor.stopChordAudition (letRing);
+                        play (blockAt (16.6), blockAt (18.0));
+
+                        for (const auto& e : tickHost.stopAt (18.0, blockAt (1.0)))
+                            sent.push_back (e);
+
+                        soundedNotes (sent);
+                    }
 }
