@@ -381,10 +381,11 @@ TEST (NoteEndingsWithinABlock, RingEndingBeforeALaterSpanNoteStillEndsIt)
                  noteOffAt (5.9, 62) });
     TestHost host (processor, 32768.0, 4096);
 
-    // The 27852-sample ring ends at sample 27851, inside the block whose span plays 62 at 28076.
+    // The 27852-sample ring ends at sample 27851, inside the block whose span plays 62 at 28076; that note
+    // still sounds for a sample.
     processor.startChordAudition (1);
     processor.stopChordAudition (true);
-    const std::vector<SentEvent> expected = { on (0, 60, 80), off (328, 60), on (28076, 62, 80), off (28076, 62) };
+    const std::vector<SentEvent> expected = { on (0, 60, 80), off (328, 60), on (28076, 62, 80), off (28077, 62) };
     EXPECT_EQ (host.blocks (10), expected);
     EXPECT_FALSE (processor.auditionLooping);
 }
@@ -413,7 +414,8 @@ TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterPreviewNoteStillEndsIt)
 }
 
 // The phrase wraps at sample 1638 of a block whose audition span wraps later, at 3277, and starts 60 there:
-// the wrap does not end the span's note before it starts, so neither note of pitch 60 is cut short.
+// the wrap does not end the span's note before it starts. The span takes the key over from playback, whose
+// note-off then sends nothing.
 TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterSpanNoteLetsItSound)
 {
     using namespace VornTest;
@@ -430,8 +432,8 @@ TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterSpanNoteLetsItSound)
         processor.auditionBeat = 4.0 - 3277.0 / 32768.0;
     }
 
-    // Each note lasts its 1.5 beats (49152 samples) from its own start.
-    const std::vector<SentEvent> expected = { on (1638, 60, 80), on (3277, 60, 80), off (1638 + 49152, 60),
+    // The span's note lasts its 1.5 beats (49152 samples) from its own start.
+    const std::vector<SentEvent> expected = { on (1638, 60, 80), off (3276, 60), on (3277, 60, 80),
                                               off (3277 + 49152, 60) };
     EXPECT_EQ (host.blocks (13), expected);
 }
