@@ -18,7 +18,7 @@ public:
         playback = 1,
         audition = 2,
         preview = 4,
-        nextBlock = 8 // a key struck at a block's last sample and let go there: it ends at the next block's start
+        ending = 8 // a key let go at the sample where it was struck: it ends a sample later
     };
 
     KeyOwners()
@@ -43,7 +43,11 @@ public:
         startSamples[pitch & 127] = sample;
     }
 
-    void share (int pitch, Player player) { holders[pitch & 127] |= player; }
+    void share (int pitch, Player player)
+    {
+        auto& held = holders[pitch & 127];
+        held = static_cast<std::uint8_t> ((held & ~ending) | player);
+    }
 
     // True when the player was the key's last holder, so that the key now ends.
     bool release (int pitch, Player player)

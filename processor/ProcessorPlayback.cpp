@@ -197,9 +197,7 @@ void VornAudioProcessor::emitNoteOff (BlockContext& block, KeyOwners::Player pla
 // sounds on a key when a player strikes it or lets it go.
 void VornAudioProcessor::sendPlayerEvents (BlockContext& block)
 {
-    for (int pitch = 0; pitch < 128; ++pitch)
-        if (keyOwners.release (pitch, KeyOwners::nextBlock))
-            sendNoteOff (block, pitch, 0);
+    endKeysLetGoWhereStruck (block);
 
     std::sort (playerEvents.begin(), playerEvents.end(), [] (const PlayerNoteEvent& a, const PlayerNoteEvent& b)
                { return a.sample != b.sample ? a.sample < b.sample : a.order < b.order; });
@@ -234,17 +232,28 @@ void VornAudioProcessor::sendPlayerEvents (BlockContext& block)
         }
         else if (keyOwners.release (pitch, e->player))
         {
-            // A key struck at this sample sounds for one sample at least, if need be into the next block.
-            if (keyStart != e->sample)
-                sendNoteOff (block, pitch, e->sample);
-            else if (e->sample + 1 < block.numSamples)
-                sendNoteOff (block, pitch, e->sample + 1);
+            if (keyStart == e->sample)
+                keyOwners.strike (pitch, KeyOwners::ending, keyStart);
             else
-                keyOwners.strike (pitch, KeyOwners::nextBlock, keyStart);
+                sendNoteOff (block, pitch, e->sample);
         }
     }
 
+    endKeysLetGoWhereStruck (block);
     playerEvents.clear();
+}
+
+// A key sounds for a sample at least: one let go where it was struck ends a sample later, in the next block
+// when it was struck at this block's last sample.
+void VornAudioProcessor::endKeysLetGoWhereStruck (BlockContext& block)
+{
+    for (int pitch = 0; pitch < 128; ++pitch)
+    {
+        const int sample = keyOwners.startSample (pitch) + 1; // 0 for a key struck in an earlier block
+
+        if (sample < block.numSamples && keyOwners.release (pitch, KeyOwners::ending))
+            sendNoteOff (block, pitch, sample);
+    }
 }
 
 void VornAudioProcessor::sendNoteOn (BlockContext& block, int pitch, int velocity, int sample, int lane)

@@ -126,6 +126,7 @@ public:
     void emitNoteOn (BlockContext& block, KeyOwners::Player player, int pitch, int velocity, double sample, int lane);
     void emitNoteOff (BlockContext& block, KeyOwners::Player player, int pitch, double sample);
     void sendPlayerEvents (BlockContext& block);
+    void endKeysLetGoWhereStruck (BlockContext& block);
     void sendNoteOn (BlockContext& block, int pitch, int velocity, int sample, int lane);
     void sendNoteOff (BlockContext& block, int pitch, int sample);
     void sendAllNotesOff (BlockContext& block, double sample);

@@ -374,20 +374,26 @@ TEST (Concurrency, BlocksAndEditsRunTogetherWithoutRaceDeadlockOrHangingNote)
 TEST (NoteEndingsWithinABlock, RingEndingBeforeALaterSpanNoteStillEndsIt)
 {
     using namespace VornTest;
-    VornAudioProcessor processor;
-    processor.bpm.exchange (60.0);
-    usePhrase (processor, 2, { 4.0, 2.0, 2.0 },
-               { noteOnAt (4.0, 60, 80), noteOffAt (4.01, 60), noteOnAt (4.0 + 28076.0 / 32768.0, 62, 80),
-                 noteOffAt (5.9, 62) });
-    TestHost host (processor, 32768.0, 4096);
 
-    // The 27852-sample ring ends at sample 27851, inside the block whose span plays 62 at 28076; that note
-    // still sounds for a sample.
-    processor.startChordAudition (1);
-    processor.stopChordAudition (true);
-    const std::vector<SentEvent> expected = { on (0, 60, 80), off (328, 60), on (28076, 62, 80), off (28077, 62) };
-    EXPECT_EQ (host.blocks (10), expected);
-    EXPECT_FALSE (processor.auditionLooping);
+    // The 27852-sample ring ends at sample 27851, inside the block [24576, 28672) whose span plays 62 later;
+    // that note still sounds for a sample, into the next block when it starts at the block's last one.
+    for (const int laterNote : { 28076, 28671 })
+    {
+        SCOPED_TRACE (laterNote);
+        VornAudioProcessor processor;
+        processor.bpm.exchange (60.0);
+        usePhrase (processor, 2, { 4.0, 2.0, 2.0 },
+                   { noteOnAt (4.0, 60, 80), noteOffAt (4.01, 60), noteOnAt (4.0 + laterNote / 32768.0, 62, 80),
+                     noteOffAt (5.9, 62) });
+        TestHost host (processor, 32768.0, 4096);
+
+        processor.startChordAudition (1);
+        processor.stopChordAudition (true);
+        const std::vector<SentEvent> expected = { on (0, 60, 80), off (328, 60), on (laterNote, 62, 80),
+                                                  off (laterNote + 1, 62) };
+        EXPECT_EQ (host.blocks (10), expected);
+        EXPECT_FALSE (processor.auditionLooping);
+    }
 }
 
 TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterPreviewNoteStillEndsIt)
