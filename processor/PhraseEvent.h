@@ -15,6 +15,7 @@ struct PhraseEvent
     bool isNoteOn = false;
     std::int32_t lane = 0;
     std::int32_t note = 0; // which note of the phrase the event belongs to: its note-on and note-off share it
+    double endBeat = 0.0;  // the beat of the note's note-off
 };
 
 } // namespace Vorn

@@ -49,8 +49,8 @@ std::vector<PhraseEvent> makePhraseEvents (const std::vector<PhraseNote>& notes,
         const double offBeat = end > loopBeats - latestEndBeforeLoopEnd ? loopBeats - latestEndBeforeLoopEnd
                                                                         : std::max (end, onBeat + shortestNote);
 
-        events.push_back ({ onBeat, note.pitch, note.velocity, true, note.lane, noteNumber });
-        events.push_back ({ offBeat, note.pitch, 0, false, note.lane, noteNumber });
+        events.push_back ({ onBeat, note.pitch, note.velocity, true, note.lane, noteNumber, offBeat });
+        events.push_back ({ offBeat, note.pitch, 0, false, note.lane, noteNumber, offBeat });
     }
 
     sortPhraseEvents (events);

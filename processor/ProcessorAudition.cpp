@@ -125,7 +125,8 @@ void VornAudioProcessor::sendAuditionNotesOff (BlockContext& block, double sampl
     {
         if (auditionSounding.isSounding (pitch))
         {
-            emitNoteOff (block, pitch, std::max (block.clampedOffset (sample), auditionSounding.startSample (pitch)));
+            emitNoteOff (block, KeyOwners::audition, pitch,
+                         std::max (block.clampedOffset (sample), auditionSounding.startSample (pitch)));
             auditionSounding.end (pitch);
         }
     }
@@ -133,7 +134,7 @@ void VornAudioProcessor::sendAuditionNotesOff (BlockContext& block, double sampl
 
 void VornAudioProcessor::playAuditionRange (BlockContext& block, double from, double to, double offsetBeats)
 {
-    playEventRange (block, auditionSounding, from, to, offsetBeats);
+    playEventRange (block, KeyOwners::audition, auditionSounding, from, to, offsetBeats);
 }
 
 void VornAudioProcessor::playAuditionSpan (BlockContext& block)
@@ -189,7 +190,7 @@ void VornAudioProcessor::playPreviewNotes (BlockContext& block)
     const auto endSoundingPreview = [this, &block] (double sample)
     {
         for (const int pitch : previewSounding)
-            emitNoteOff (block, pitch, sample);
+            emitNoteOff (block, KeyOwners::preview, pitch, sample);
 
         previewSounding.clear();
     };
@@ -203,7 +204,7 @@ void VornAudioProcessor::playPreviewNotes (BlockContext& block)
             const auto& note = previewNotes[i];
             const int lane = i == 0 && note.pitch <= highestBassPreviewPitch ? laneBass : laneChords;
             const int sample = block.clampedOffset (block.samplesFor (note.offsetBeats));
-            emitNoteOn (block, note.pitch, note.velocity, sample, lane);
+            emitNoteOn (block, KeyOwners::preview, note.pitch, note.velocity, sample, lane);
             block.previewOnSample[note.pitch & 127] = std::max (block.previewOnSample[note.pitch & 127], sample);
             previewSounding.push_back (note.pitch);
         }

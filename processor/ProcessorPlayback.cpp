@@ -3,6 +3,7 @@
 #include "PhraseEvents.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Vorn
 {
@@ -90,6 +91,7 @@ void VornAudioProcessor::runBlockMidi (BlockContext& block, const juce::MidiBuff
     block.localRecordState = recordState.load();
     playbackSounding.beginBlock();
     auditionSounding.beginBlock();
+    keyOwners.beginBlock();
 
     double position = playPositionBeats;
     double tempo = bpm.load();
@@ -120,6 +122,7 @@ void VornAudioProcessor::runBlockMidi (BlockContext& block, const juce::MidiBuff
     playAuditionSpan (block);
     playPreviewNotes (block);
     playPhrase (block, position, localPlaying, hostDriven);
+    sendPlayerEvents (block);
 
     if (block.localRecordState == recordRecording)
         advanceRecordClock (block);
@@ -177,19 +180,93 @@ void VornAudioProcessor::followHost (double& position, double& tempo, bool& loca
     }
 }
 
-void VornAudioProcessor::emitNoteOn (BlockContext& block, int pitch, int velocity, double sample, int lane)
+void VornAudioProcessor::emitNoteOn (BlockContext& block, KeyOwners::Player player, int pitch, int velocity,
+                                     double sample, int lane)
 {
-    const int offset = block.clampedOffset (sample);
-    const auto midiVelocity = static_cast<juce::uint8> (juce::jlimit (0, 127, velocity));
-    block.generated.addEvent (juce::MidiMessage::noteOn (1, pitch & 127, midiVelocity), offset);
-    captureNoteOn (block, pitch, velocity, offset, lane);
+    const int order = static_cast<int> (playerEvents.size());
+    playerEvents.push_back ({ block.clampedOffset (sample), order, pitch & 127, velocity, lane, player, true });
 }
 
-void VornAudioProcessor::emitNoteOff (BlockContext& block, int pitch, double sample)
+void VornAudioProcessor::emitNoteOff (BlockContext& block, KeyOwners::Player player, int pitch, double sample)
 {
-    const int offset = block.clampedOffset (sample);
-    block.generated.addEvent (juce::MidiMessage::noteOff (1, pitch & 127, static_cast<juce::uint8> (0)), offset);
-    captureNoteOff (block, pitch, offset);
+    const int order = static_cast<int> (playerEvents.size());
+    playerEvents.push_back ({ block.clampedOffset (sample), order, pitch & 127, 0, 0, player, false });
+}
+
+// The players run one after another over the whole block, so only here, in time order, is it known what
+// sounds on a key when a player strikes it or lets it go.
+void VornAudioProcessor::sendPlayerEvents (BlockContext& block)
+{
+    endKeysLetGoWhereStruck (block);
+
+    std::sort (playerEvents.begin(), playerEvents.end(), [] (const PlayerNoteEvent& a, const PlayerNoteEvent& b)
+               { return a.sample != b.sample ? a.sample < b.sample : a.order < b.order; });
+
+    for (auto e = playerEvents.begin(); e != playerEvents.end(); ++e)
+    {
+        const int pitch = e->pitch;
+        const int keyStart = keyOwners.startSample (pitch);
+
+        if (e->isNoteOn)
+        {
+            // Strikes of one key at one sample are one note, as loud as the loudest of them.
+            if (keyOwners.isHeld (pitch) && keyStart == e->sample)
+            {
+                keyOwners.share (pitch, e->player);
+                continue;
+            }
+
+            int velocity = e->velocity;
+
+            for (auto later = std::next (e); later != playerEvents.end() && later->sample == e->sample; ++later)
+                if (later->isNoteOn && later->pitch == pitch)
+                    velocity = std::max (velocity, later->velocity);
+
+            // A held key ends one sample before it is struck again, never before the block, and never at or
+            // before its own start.
+            if (keyOwners.isHeld (pitch))
+                sendNoteOff (block, pitch, std::max (e->sample - 1, keyStart + 1));
+
+            sendNoteOn (block, pitch, velocity, e->sample, e->lane);
+            keyOwners.strike (pitch, e->player, e->sample);
+        }
+        else if (keyOwners.release (pitch, e->player))
+        {
+            if (keyStart == e->sample)
+                keyOwners.strike (pitch, KeyOwners::ending, keyStart);
+            else
+                sendNoteOff (block, pitch, e->sample);
+        }
+    }
+
+    endKeysLetGoWhereStruck (block);
+    playerEvents.clear();
+}
+
+// A key sounds for a sample at least: one let go where it was struck ends a sample later, in the next block
+// when it was struck at this block's last sample.
+void VornAudioProcessor::endKeysLetGoWhereStruck (BlockContext& block)
+{
+    for (int pitch = 0; pitch < 128; ++pitch)
+    {
+        const int sample = keyOwners.startSample (pitch) + 1; // 0 for a key struck in an earlier block
+
+        if (sample < block.numSamples && keyOwners.release (pitch, KeyOwners::ending))
+            sendNoteOff (block, pitch, sample);
+    }
+}
+
+void VornAudioProcessor::sendNoteOn (BlockContext& block, int pitch, int velocity, int sample, int lane)
+{
+    const auto midiVelocity = static_cast<juce::uint8> (juce::jlimit (0, 127, velocity));
+    block.generated.addEvent (juce::MidiMessage::noteOn (1, pitch, midiVelocity), sample);
+    captureNoteOn (block, pitch, velocity, sample, lane);
+}
+
+void VornAudioProcessor::sendNoteOff (BlockContext& block, int pitch, int sample)
+{
+    block.generated.addEvent (juce::MidiMessage::noteOff (1, pitch, static_cast<juce::uint8> (0)), sample);
+    captureNoteOff (block, pitch, sample);
 }
 
 // The audition and preview notes that earlier steps of this block started at or after the sample are not
@@ -202,13 +279,13 @@ void VornAudioProcessor::sendAllNotesOff (BlockContext& block, double sample)
     {
         if (playbackSounding.isSounding (pitch))
         {
-            emitNoteOff (block, pitch, offset);
+            emitNoteOff (block, KeyOwners::playback, pitch, offset);
             playbackSounding.end (pitch);
         }
 
         if (auditionSounding.isSounding (pitch) && auditionSounding.startSample (pitch) < offset)
         {
-            emitNoteOff (block, pitch, offset);
+            emitNoteOff (block, KeyOwners::audition, pitch, offset);
             auditionSounding.end (pitch);
         }
     }
@@ -222,7 +299,7 @@ void VornAudioProcessor::sendAllNotesOff (BlockContext& block, double sample)
         if (block.previewOnSample[pitch & 127] >= offset)
             previewSounding[kept++] = pitch;
         else
-            emitNoteOff (block, pitch, offset);
+            emitNoteOff (block, KeyOwners::preview, pitch, offset);
     }
 
     previewSounding.resize (kept);
@@ -234,7 +311,7 @@ void VornAudioProcessor::sendPlaybackNotesOff (BlockContext& block, double sampl
     {
         if (playbackSounding.isSounding (pitch))
         {
-            emitNoteOff (block, pitch, sample);
+            emitNoteOff (block, KeyOwners::playback, pitch, sample);
             playbackSounding.end (pitch);
         }
     }
@@ -242,11 +319,11 @@ void VornAudioProcessor::sendPlaybackNotesOff (BlockContext& block, double sampl
 
 void VornAudioProcessor::playPhraseRange (BlockContext& block, double from, double to, double offsetBeats)
 {
-    playEventRange (block, playbackSounding, from, to, offsetBeats);
+    playEventRange (block, KeyOwners::playback, playbackSounding, from, to, offsetBeats);
 }
 
-void VornAudioProcessor::playEventRange (BlockContext& block, SoundingNotes& sounding, double from, double to,
-                                         double offsetBeats)
+void VornAudioProcessor::playEventRange (BlockContext& block, KeyOwners::Player player, SoundingNotes& sounding,
+                                         double from, double to, double offsetBeats)
 {
     for (const auto& event : phraseEvents)
     {
@@ -258,18 +335,18 @@ void VornAudioProcessor::playEventRange (BlockContext& block, SoundingNotes& sou
 
         if (event.isNoteOn)
         {
-            // A re-struck pitch ends one sample before its new start, never before the block, and never
-            // before the note it ends when that started at the same sample.
-            if (sounding.isSounding (pitch))
-                emitNoteOff (block, pitch, std::max (block.clampedOffset (sample - 1), sounding.startSample (pitch)));
+            // Notes of one pitch that start at one sample sound as one, until the later of their ends. A note
+            // struck again ends where it is struck: sending the key's note-off first is left to the strike.
+            const bool together = sounding.isSounding (pitch) && sounding.startSample (pitch) == sample;
+            emitNoteOn (block, player, pitch, event.velocity, sample, event.lane);
 
-            emitNoteOn (block, pitch, event.velocity, sample, event.lane);
-            sounding.start (pitch, event.note, sample);
+            if (! together || event.endBeat > sounding.endBeat (pitch))
+                sounding.start (pitch, event.note, sample, event.endBeat);
         }
         else if (sounding.isSoundingNote (pitch, event.note))
         {
             // A note that a re-strike or an ending of every note has already ended sends nothing more.
-            emitNoteOff (block, pitch, sample);
+            emitNoteOff (block, player, pitch, sample);
             sounding.end (pitch);
         }
     }
@@ -277,6 +354,8 @@ void VornAudioProcessor::playEventRange (BlockContext& block, SoundingNotes& sou
 
 void VornAudioProcessor::playPhrase (BlockContext& block, double position, bool localPlaying, bool hostDriven)
 {
+    const bool hostPlayedBefore = std::exchange (hostPlayedLastBlock, false);
+
     if (! localPlaying || progression.empty())
     {
         sendPlaybackNotesOff (block, 0.0);
@@ -299,6 +378,7 @@ void VornAudioProcessor::playPhrase (BlockContext& block, double position, bool 
     // the host's start go out at sample 0.
     double from = pos;
     double lead = 0.0;
+    hostPlayedLastBlock = hostDriven;
 
     if (hostDriven)
     {
@@ -307,7 +387,8 @@ void VornAudioProcessor::playPhrase (BlockContext& block, double position, bool 
 
         // A rounded host start would otherwise overlap the last window (playing its events twice) or leave a
         // gap after it (skipping events): play on from where the last block ended, to the host's block end.
-        if (std::abs (drift) <= hostRoundingBeats)
+        // The first block of a roll starts where the host says, whatever position an earlier roll left.
+        if (hostPlayedBefore && std::abs (drift) <= hostRoundingBeats)
         {
             from = expected;
             lead = -drift;
@@ -437,6 +518,8 @@ void VornAudioProcessor::setHostSync (bool on)
         return;
 
     const std::lock_guard<std::mutex> lock (engineMutex);
+
+    hostPlayedLastBlock = false;
 
     if (hostWasPlaying)
     {

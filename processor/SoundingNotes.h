@@ -26,13 +26,17 @@ public:
     // The block sample where the sounding note started, or -1 when it started in an earlier block.
     int startSample (int pitch) const { return startSamples[pitch & 127]; }
 
+    // The beat of the sounding note's own note-off.
+    double endBeat (int pitch) const { return endBeats[pitch & 127]; }
+
     // Sample positions count from each block's start, so they are forgotten when a block begins.
     void beginBlock() { std::fill (std::begin (startSamples), std::end (startSamples), -1); }
 
-    void start (int pitch, std::int32_t note, int sample)
+    void start (int pitch, std::int32_t note, int sample, double endBeat)
     {
         notes[pitch & 127] = note;
         startSamples[pitch & 127] = sample;
+        endBeats[pitch & 127] = endBeat;
     }
 
     void end (int pitch) { notes[pitch & 127] = none; }
@@ -42,6 +46,7 @@ private:
 
     std::int32_t notes[128];
     int startSamples[128];
+    double endBeats[128] {};
 };
 
 } // namespace Vorn

@@ -15,6 +15,7 @@ VornAudioProcessor::VornAudioProcessor()
 {
     previewSynth.selectPreset (6);
     spaceEffect.setAmount (space.load());
+    playerEvents.reserve (1024); // a block's note events, so that the audio thread does not allocate them
     generateProgression (1337);
 }
 
@@ -30,6 +31,7 @@ void VornAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpecte
     spaceEffect.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     spaceEffect.setAmount (space.load());
     previewSounding.reserve (mostVoicedNotes); // the preview start then never allocates on the audio thread
+    hostPlayedLastBlock = false;
 }
 
 void VornAudioProcessor::releaseResources()

@@ -2,6 +2,7 @@
 
 #include "ChordGenerator.h"
 #include "EngineTypes.h"
+#include "KeyOwners.h"
 #include "PhraseEvent.h"
 #include "PhraseGenerator.h"
 #include "PhraseRenderer.h"
@@ -121,12 +122,18 @@ public:
     struct BlockContext;
     void runBlockMidi (BlockContext& block, const juce::MidiBuffer& incoming);
     void followHost (double& position, double& tempo, bool& localPlaying, bool& hostDriven);
-    void emitNoteOn (BlockContext& block, int pitch, int velocity, double sample, int lane);
-    void emitNoteOff (BlockContext& block, int pitch, double sample);
+    // A player asks for its notes; sendPlayerEvents sends them in time order, one sounding note per key.
+    void emitNoteOn (BlockContext& block, KeyOwners::Player player, int pitch, int velocity, double sample, int lane);
+    void emitNoteOff (BlockContext& block, KeyOwners::Player player, int pitch, double sample);
+    void sendPlayerEvents (BlockContext& block);
+    void endKeysLetGoWhereStruck (BlockContext& block);
+    void sendNoteOn (BlockContext& block, int pitch, int velocity, int sample, int lane);
+    void sendNoteOff (BlockContext& block, int pitch, int sample);
     void sendAllNotesOff (BlockContext& block, double sample);
     void sendPlaybackNotesOff (BlockContext& block, double sample);
     void playPhraseRange (BlockContext& block, double from, double to, double offsetBeats);
-    void playEventRange (BlockContext& block, SoundingNotes& sounding, double from, double to, double offsetBeats);
+    void playEventRange (BlockContext& block, KeyOwners::Player player, SoundingNotes& sounding, double from, double to,
+                         double offsetBeats);
     void playPhrase (BlockContext& block, double position, bool localPlaying, bool hostDriven);
     void publishPlayhead();
 
@@ -196,6 +203,7 @@ public:
     std::atomic<double> auditionPlayheadBeat { -1.0 };
     bool allNotesOffRequested = false;
     bool hostWasPlaying = false;
+    bool hostPlayedLastBlock = false; // only then may a host start that is a little off continue where it ended
     double playPositionBeats = 0.0;
     std::atomic<std::int32_t> recordState { recordIdle };
     std::atomic<double> recordedSeconds { 0.0 };
@@ -218,6 +226,8 @@ public:
     std::vector<std::int32_t> previewSounding;
     std::int32_t previewHoldSamples = 0;
     SoundingNotes playbackSounding;
+    KeyOwners keyOwners;
+    std::vector<PlayerNoteEvent> playerEvents; // this block's, in the order asked for; room reserved up front
     double sampleRate = 44100.0;
     juce::AudioProcessLoadMeasurer loadMeasurer;
 

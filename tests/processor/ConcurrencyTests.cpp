@@ -374,19 +374,26 @@ TEST (Concurrency, BlocksAndEditsRunTogetherWithoutRaceDeadlockOrHangingNote)
 TEST (NoteEndingsWithinABlock, RingEndingBeforeALaterSpanNoteStillEndsIt)
 {
     using namespace VornTest;
-    VornAudioProcessor processor;
-    processor.bpm.exchange (60.0);
-    usePhrase (processor, 2, { 4.0, 2.0, 2.0 },
-               { noteOnAt (4.0, 60, 80), noteOffAt (4.01, 60), noteOnAt (4.0 + 28076.0 / 32768.0, 62, 80),
-                 noteOffAt (5.9, 62) });
-    TestHost host (processor, 32768.0, 4096);
 
-    // The 27852-sample ring ends at sample 27851, inside the block whose span plays 62 at 28076.
-    processor.startChordAudition (1);
-    processor.stopChordAudition (true);
-    const std::vector<SentEvent> expected = { on (0, 60, 80), off (328, 60), on (28076, 62, 80), off (28076, 62) };
-    EXPECT_EQ (host.blocks (10), expected);
-    EXPECT_FALSE (processor.auditionLooping);
+    // The 27852-sample ring ends at sample 27851, inside the block [24576, 28672) whose span plays 62 later;
+    // that note still sounds for a sample, into the next block when it starts at the block's last one.
+    for (const int laterNote : { 28076, 28671 })
+    {
+        SCOPED_TRACE (laterNote);
+        VornAudioProcessor processor;
+        processor.bpm.exchange (60.0);
+        usePhrase (processor, 2, { 4.0, 2.0, 2.0 },
+                   { noteOnAt (4.0, 60, 80), noteOffAt (4.01, 60), noteOnAt (4.0 + laterNote / 32768.0, 62, 80),
+                     noteOffAt (5.9, 62) });
+        TestHost host (processor, 32768.0, 4096);
+
+        processor.startChordAudition (1);
+        processor.stopChordAudition (true);
+        const std::vector<SentEvent> expected = { on (0, 60, 80), off (328, 60), on (laterNote, 62, 80),
+                                                  off (laterNote + 1, 62) };
+        EXPECT_EQ (host.blocks (10), expected);
+        EXPECT_FALSE (processor.auditionLooping);
+    }
 }
 
 TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterPreviewNoteStillEndsIt)
@@ -413,7 +420,8 @@ TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterPreviewNoteStillEndsIt)
 }
 
 // The phrase wraps at sample 1638 of a block whose audition span wraps later, at 3277, and starts 60 there:
-// the wrap does not end the span's note before it starts, so neither note of pitch 60 is cut short.
+// the wrap does not end the span's note before it starts. The span takes the key over from playback, whose
+// note-off then sends nothing.
 TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterSpanNoteLetsItSound)
 {
     using namespace VornTest;
@@ -430,8 +438,8 @@ TEST (NoteEndingsWithinABlock, LoopWrapBeforeALaterSpanNoteLetsItSound)
         processor.auditionBeat = 4.0 - 3277.0 / 32768.0;
     }
 
-    // Each note lasts its 1.5 beats (49152 samples) from its own start.
-    const std::vector<SentEvent> expected = { on (1638, 60, 80), on (3277, 60, 80), off (1638 + 49152, 60),
+    // The span's note lasts its 1.5 beats (49152 samples) from its own start.
+    const std::vector<SentEvent> expected = { on (1638, 60, 80), off (3276, 60), on (3277, 60, 80),
                                               off (3277 + 49152, 60) };
     EXPECT_EQ (host.blocks (13), expected);
 }

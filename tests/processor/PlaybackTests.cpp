@@ -397,20 +397,32 @@ namespace
     }
 
     int sampleOf (double beat) { return static_cast<int> (std::round (beat * samplesPerBeat)); }
+
+    // Two bars of exactly these notes played from beat 0 in blocks of 1000 samples: no re-strike on a block's
+    // first sample.
+    std::vector<SentEvent> playedNotes (const std::vector<PhraseNote>& notes, int blocks)
+    {
+        VornAudioProcessor fresh;
+        fresh.bpm.exchange (60.0);
+        TestHost host (fresh, exactRate, 1000);
+        usePhraseNotes (fresh, 2, { 8.0 }, notes);
+        fresh.setPlaying (true);
+        return host.blocks (blocks);
+    }
+
+    struct NotesCase
+    {
+        const char* name;
+        std::vector<PhraseNote> notes;
+        std::vector<SentEvent> expected;
+    };
 }
 
 // A note-on of a sounding pitch re-strikes it; the note-off of a note that is no longer sounding is not
 // sent, so it cannot cut a later note of its pitch short.
 TEST_F (ExactHost, OverlappingNotesOfOnePitchEachEndOnce)
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<PhraseNote> notes;
-        std::vector<SentEvent> expected;
-    };
-
-    const std::vector<Case> cases {
+    const std::vector<NotesCase> cases {
         { "B starts while A sounds", { note (60, 90, 0.0, 4.0), note (60, 91, 2.0, 4.0) },
           { on (0, 60, 90), off (sampleOf (2.0) - 1, 60), on (sampleOf (2.0), 60, 91), off (sampleOf (6.0), 60) } },
         { "three overlapping", { note (60, 90, 0.0, 6.0), note (60, 91, 2.0, 2.0), note (60, 92, 3.0, 4.0) },
@@ -419,18 +431,41 @@ TEST_F (ExactHost, OverlappingNotesOfOnePitchEachEndOnce)
         { "a short note inside a long one", { note (60, 90, 0.0, 6.0), note (60, 91, 2.0, 1.0) },
           { on (0, 60, 90), off (sampleOf (2.0) - 1, 60), on (sampleOf (2.0), 60, 91), off (sampleOf (3.0), 60) } },
         { "two starting together", { note (60, 90, 1.0, 2.0), note (60, 91, 1.0, 4.0) },
-          { on (sampleOf (1.0), 60, 90), off (sampleOf (1.0), 60), on (sampleOf (1.0), 60, 91), off (sampleOf (5.0), 60) } },
+          { on (sampleOf (1.0), 60, 91), off (sampleOf (5.0), 60) } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        VornAudioProcessor fresh;
-        fresh.bpm.exchange (60.0);
-        TestHost host (fresh, exactRate, 1000); // no re-strike on a block's first sample
-        usePhraseNotes (fresh, 2, { 8.0 }, c.notes);
-        fresh.setPlaying (true);
-        EXPECT_EQ (host.blocks (246), c.expected);
+        EXPECT_EQ (playedNotes (c.notes, 246), c.expected);
+    }
+}
+
+// A receiver keeps one state per key, so notes of one pitch that start at one sample go out as one note,
+// as loud as the loudest and ending with the last; a note-on and its note-off never share a sample.
+TEST_F (ExactHost, NotesOfOnePitchAtOneSampleAreOneNote)
+{
+    const double withinTheSample = beatOfSample (0.4);
+    const double nextSample = beatOfSample (1.0);
+
+    const std::vector<NotesCase> cases {
+        { "the louder one ends first", { note (60, 95, 1.0, 2.0), note (60, 80, 1.0, 4.0) },
+          { on (sampleOf (1.0), 60, 95), off (sampleOf (5.0), 60) } },
+        { "three together", { note (60, 70, 1.0, 1.0), note (60, 99, 1.0, 3.0), note (60, 80, 1.0, 2.0) },
+          { on (sampleOf (1.0), 60, 99), off (sampleOf (4.0), 60) } },
+        { "different beats, one sample", { note (60, 90, 1.0, 2.0), note (60, 91, 1.0 + withinTheSample, 1.0) },
+          { on (sampleOf (1.0), 60, 91), off (sampleOf (3.0), 60) } },
+        { "other pitches between them", { note (60, 90, 1.0, 1.0), note (64, 90, 1.0, 1.0), note (60, 100, 1.0, 2.0) },
+          { on (sampleOf (1.0), 60, 100), on (sampleOf (1.0), 64, 90), off (sampleOf (2.0), 64), off (sampleOf (3.0), 60) } },
+        { "one sample apart", { note (60, 90, 1.0, 2.0), note (60, 91, 1.0 + nextSample, 2.0) },
+          { on (sampleOf (1.0), 60, 90), off (sampleOf (1.0) + 1, 60), on (sampleOf (1.0) + 1, 60, 91),
+            off (sampleOf (3.0) + 1, 60) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (playedNotes (c.notes, 200), c.expected);
     }
 }
 
@@ -477,8 +512,8 @@ namespace
         return out << "{" << n.pitch << ": " << n.start << " to " << n.end << "}";
     }
 
-    // The notes as a receiver of the MIDI hears them; every note-off must end a sounding note, and no
-    // note-on may come for a pitch that still sounds.
+    // The notes as a receiver of the MIDI hears them; every note-off must end a sounding note that has
+    // sounded for a sample at least, and no note-on may come for a pitch that still sounds.
     std::vector<SoundedNote> soundedNotes (const std::vector<SentEvent>& events)
     {
         std::vector<SoundedNote> notes;
@@ -495,6 +530,7 @@ namespace
             else
             {
                 EXPECT_NE (startOf[e.pitch], -1) << "a note-off without a sounding note: " << e;
+                EXPECT_NE (startOf[e.pitch], e.sample) << "a note of no length: " << e;
                 if (startOf[e.pitch] >= 0)
                     notes.push_back ({ e.pitch, startOf[e.pitch], e.sample });
                 startOf[e.pitch] = -1;
@@ -641,4 +677,54 @@ TEST (PlaybackOfRenderedPhrases, UnderARoundingHostEveryNoteEndsOnceAndSoundsIts
                 EXPECT_LE (std::abs (heard[i].end - expected[i].end), mostApart) << expected[i] << " heard " << heard[i];
             }
         }
+}
+
+// A chord auditioned and released while a rendered phrase plays over the loop end, in both audition forms,
+// under an exact host and under one that rounds its position: the output never strikes a sounding key, every
+// note-off ends a sounding note of some length, and once the host stops and the ring is over nothing sounds.
+TEST (PlaybackOfRenderedPhrases, AChordAuditionedMidPlaybackStrikesNoKeyTwice)
+{
+    constexpr int blockSize = 250;
+
+    for (const int ticksPerBeat : { 0, 1920 })
+        for (const bool heldChord : { false, true })
+            for (const bool letRing : { false, true })
+                for (int style = 0; style < (heldChord ? 1 : numPlayStyles); ++style)
+                    for (const std::uint32_t seed : { 11u, 12u })
+                    {
+                        SCOPED_TRACE (::testing::Message() << "ticks " << ticksPerBeat << (heldChord ? " held chord" : " span")
+                                                           << (letRing ? " let ring" : "") << " style " << style
+                                                           << " seed " << seed);
+                        VornAudioProcessor processor;
+                        renderPhrase (processor, style, seed);
+
+                        if (heldChord)
+                        {
+                            processor.setBassStyle (0);
+                            processor.setToplineMode (0);
+                            ASSERT_TRUE (processor.isPlainSustainStyle());
+                        }
+
+                        TickHost tickHost (processor, exactRate, blockSize, 60.0, ticksPerBeat);
+                        std::vector<SentEvent> sent;
+                        const auto play = [&] (int fromBlock, int toBlock)
+                        {
+                            for (int block = fromBlock; block < toBlock; ++block)
+                                for (const auto& e : tickHost.playFrom (block * tickHost.blockBeats, 1))
+                                    sent.push_back (e);
+                        };
+                        const auto blockAt = [&] (double beat) { return static_cast<int> (beat / tickHost.blockBeats); };
+
+                        // The phrase loops every 16 beats; the audition sounds across the loop end.
+                        play (0, blockAt (13.3));
+                        processor.startChordAudition (std::max (processor.currentChordIndex.load(), 0));
+                        play (blockAt (13.3), blockAt (16.6));
+                        processor.stopChordAudition (letRing);
+                        play (blockAt (16.6), blockAt (18.0));
+
+                        for (const auto& e : tickHost.stopAt (18.0, blockAt (1.0)))
+                            sent.push_back (e);
+
+                        soundedNotes (sent);
+                    }
 }

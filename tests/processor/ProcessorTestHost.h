@@ -141,6 +141,22 @@ public:
         return events;
     }
 
+    // Blocks of a stopped host standing at a beat.
+    std::vector<SentEvent> stopAt (double beat, int blocks)
+    {
+        std::vector<SentEvent> events;
+
+        for (int i = 0; i < blocks; ++i)
+        {
+            playHead.set (false, beat, tempo);
+
+            for (const auto& e : host.block())
+                events.push_back (e);
+        }
+
+        return events;
+    }
+
     TestHost host;
     const double tempo;
     const int ticksPerBeat;

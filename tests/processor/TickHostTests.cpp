@@ -179,3 +179,71 @@ TEST_F (TickHostJumps, AHostLoopStartsEachPassAnew)
 
     EXPECT_EQ (sent, expected);
 }
+
+namespace
+{
+    // Block size, tempo: the blocks whose first roll ends less than the host's rounding past the phrase end.
+    struct HostRestart : ::testing::TestWithParam<std::tuple<int, double>>
+    {
+        HostRestart()
+        {
+            usePhrase (processor, 1, { 4.0 },
+                       { noteOnAt (0.0, 48, 90, laneBass, 0), noteOnAt (0.0, 60, 80, laneChords, 1),
+                         noteOnAt (0.0, 64, 80, laneChords, 2), noteOffAt (1.0, 48, laneBass, 0),
+                         noteOffAt (1.0, 60, laneChords, 1), noteOffAt (1.0, 64, laneChords, 2) });
+        }
+
+        // The first roll from beat 0 to just past the phrase end, as a song position at a region's end leaves it.
+        void playPastTheEnd()
+        {
+            const int blocks = static_cast<int> (std::floor (4.0 / tickHost.blockBeats)) + 1;
+            EXPECT_EQ (noteOns (tickHost.playFrom (0.0, 1)), 3);
+            tickHost.playFrom (tickHost.blockBeats, blocks - 1);
+        }
+
+        static int noteOns (const std::vector<SentEvent>& events)
+        {
+            return static_cast<int> (std::count_if (events.begin(), events.end(), [] (const SentEvent& e) { return e.isNoteOn; }));
+        }
+
+        VornAudioProcessor processor;
+        TickHost tickHost { processor, hostRate, std::get<0> (GetParam()), std::get<1> (GetParam()), 0 };
+    };
+}
+
+// Continuity holds only between blocks that follow each other while the host plays: the first block of a new
+// roll plays from the host's position, so a restart from bar 1 plays the chord at beat 0.
+TEST_P (HostRestart, ARestartFromTheStartPlaysTheFirstChord)
+{
+    playPastTheEnd();
+    tickHost.stopAt (4.01, 2);
+    EXPECT_EQ (noteOns (tickHost.playFrom (0.0, 1)), 3);
+}
+
+TEST_P (HostRestart, AfterPrepareToPlayTheHostStartsAnew)
+{
+    playPastTheEnd();
+    processor.prepareToPlay (hostRate, tickHost.host.samplesPerBlock);
+    EXPECT_EQ (noteOns (tickHost.playFrom (0.0, 1)), 3);
+}
+
+TEST_P (HostRestart, AfterHostSyncIsSwitchedOnTheHostStartsAnew)
+{
+    for (const bool blockBetween : { false, true })
+    {
+        SCOPED_TRACE (blockBetween ? "with a block between" : "switched back at once");
+        tickHost.stopAt (0.0, 1);
+        playPastTheEnd();
+        processor.setHostSync (false);
+
+        if (blockBetween)
+            tickHost.playFrom (4.01, 1);
+
+        processor.setHostSync (true);
+        EXPECT_EQ (noteOns (tickHost.playFrom (0.0, 1)), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostRestarts, HostRestart,
+                          ::testing::Values (std::make_tuple (64, 92.0), std::make_tuple (64, 120.0),
+                                             std::make_tuple (128, 92.0), std::make_tuple (490, 120.0)));
