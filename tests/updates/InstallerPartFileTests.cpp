@@ -151,7 +151,7 @@ TEST (InstallerPartFiles, NewFilesSurviveClearingThatRunsAtTheSameTime)
     for (int w = 0; w < 4; ++w)
     {
         writers.emplace_back ([&] {
-            for (int i = 0; i < 200; ++i)
+            for (int i = 0; i < 2000; ++i)
             {
                 InstallerPartFile part (target, writeBuffer);
 
