@@ -88,7 +88,7 @@ juce::MemoryBlock contentsOf (const juce::File& file)
     return bytes;
 }
 
-// Waits for a state without running the message loop, as a completion that is running cannot.
+// Waits for a state without running the message loop, for use inside a completion, which runs on it.
 bool waitWithoutMessages (const std::function<bool()>& done)
 {
     for (int i = 0; i < 2000 && ! done(); ++i)
