@@ -9,6 +9,17 @@
 namespace zolva
 {
 
+bool flockRetrying (int descriptor, int operation)
+{
+    int locked;
+
+    do
+        locked = flock (descriptor, operation);
+    while (locked != 0 && errno == EINTR);
+
+    return locked == 0;
+}
+
 InstallerFolderLock::InstallerFolderLock (const juce::File& folder, Mode mode)
 {
     const auto fd = open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -16,14 +27,7 @@ InstallerFolderLock::InstallerFolderLock (const juce::File& folder, Mode mode)
     if (fd < 0)
         return;
 
-    const auto operation = mode == Mode::shared ? LOCK_SH : LOCK_EX;
-    int locked;
-
-    do
-        locked = flock (fd, operation);
-    while (locked != 0 && errno == EINTR);
-
-    if (locked == 0)
+    if (flockRetrying (fd, mode == Mode::shared ? LOCK_SH : LOCK_EX))
         descriptor = fd;
     else
         close (fd);

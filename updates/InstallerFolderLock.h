@@ -30,4 +30,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (InstallerFolderLock)
 };
 
+// flock (descriptor, operation), taken again when a signal interrupts the wait; true when the lock is held.
+bool flockRetrying (int descriptor, int operation);
+
 } // namespace zolva

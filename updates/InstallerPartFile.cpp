@@ -30,17 +30,6 @@ juce::String uniquePartName (const juce::File& installer)
     return partPrefix (installer) + juce::String::toHexString (static_cast<juce::int64> (token)) + partExtension;
 }
 
-bool lockExclusively (int fd, bool wait)
-{
-    int locked;
-
-    do
-        locked = flock (fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-
-    return locked == 0;
-}
-
 // Whether the descriptor is still the file that the path names, and not one deleted or replaced since it was opened.
 bool isFileAtPath (int fd, const juce::File& path)
 {
@@ -58,7 +47,7 @@ void removeIfUnlocked (const juce::File& part)
     if (fd < 0)
         return;
 
-    if (lockExclusively (fd, false) && isFileAtPath (fd, part))
+    if (flockRetrying (fd, LOCK_EX | LOCK_NB) && isFileAtPath (fd, part))
         part.deleteFile();
 
     close (fd);
@@ -80,7 +69,7 @@ InstallerPartFile::InstallerPartFile (const juce::File& installerFile, int write
             return;
         }
 
-        if (! lockExclusively (fd, true))
+        if (! flockRetrying (fd, LOCK_EX))
         {
             candidate.deleteFile();
             ::close (fd);
