@@ -161,7 +161,7 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
     if (verify && ! sha512HexOfFile (part.getFile()).equalsIgnoreCase (expected))
         return failOrCancel ("Installer checksum verification failed. Please retry in a moment.");
 
-    if (! part.becomeInstaller())
+    if (! part.becomeInstaller (verify))
         return failure ("Could not finalize downloaded installer file.");
 
     manager.downloadProgress = 1.0f;
@@ -169,7 +169,7 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
     if (! verify)
     {
         auto kept = failure ("The installer was downloaded but could not be verified, so it was not started.");
-        kept.installerFile = installer;
+        kept.installerFile = unverifiedInstallerFile (installer);
         return kept;
     }
 

@@ -20,4 +20,9 @@ juce::String installerFileName (const juce::String& version, int build, const ju
     return "Zolva-vorn-Update-v" + versionPart + buildPart + extension;
 }
 
+juce::File unverifiedInstallerFile (const juce::File& installer)
+{
+    return installer.getSiblingFile (installer.getFileNameWithoutExtension() + "-unverified" + installer.getFileExtension());
+}
+
 } // namespace zolva

@@ -1,6 +1,7 @@
 #include "UpdateManager.h"
 
 #include "DesktopOpen.h"
+#include "InstallerFolderLock.h"
 #include "JsonValues.h"
 #include "Sha512.h"
 #include "StateFileIO.h"
@@ -97,11 +98,14 @@ bool UpdateManager::launchVerifiedInstaller (const InstallerDownloadResult& resu
 {
     const auto& installer = result.installerFile;
 
-    if (! result.success || ! installer.existsAsFile() || installer.getParentDirectory() != downloadFolder())
+    if (! result.success || result.sha512.length() != 128 || installer.getParentDirectory() != downloadFolder())
         return false;
 
-    // Another instance may have finished a download of the same name since: only the file as it is now counts.
-    if (result.sha512.length() != 128 || ! sha512HexOfFile (installer).equalsIgnoreCase (result.sha512))
+    // Another instance may have finished a download of the same name since: only the file as it is now counts,
+    // and the lock keeps every other download from renaming a file onto it until the opener has been started.
+    const InstallerFolderLock lock (installer.getParentDirectory(), InstallerFolderLock::Mode::shared);
+
+    if (! lock.isHeld() || ! installer.existsAsFile() || ! sha512HexOfFile (installer).equalsIgnoreCase (result.sha512))
         return false;
 
     return openWithDesktop (installer);

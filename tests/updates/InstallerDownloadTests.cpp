@@ -2,6 +2,7 @@
 // installer start through a stand-in opener on PATH.
 #include "UpdateTestSupport.h"
 
+#include "FileLocks.h"
 #include "InstallerFileNames.h"
 #include "StandInCommand.h"
 #include "Sha512.h"
@@ -168,8 +169,10 @@ TEST_F (InstallerDownload, TransferOutcomes)
         EXPECT_EQ (result.success, c.verified);
         EXPECT_FALSE (result.cancelled);
         EXPECT_EQ (result.errorMessage, c.message);
-        EXPECT_EQ (expectedInstaller().existsAsFile(), c.installerKept);
-        EXPECT_EQ (result.installerFile, c.installerKept ? expectedInstaller() : juce::File());
+        const auto kept = c.verified ? expectedInstaller() : zolva::unverifiedInstallerFile (expectedInstaller());
+        EXPECT_EQ (kept.existsAsFile(), c.installerKept);
+        EXPECT_EQ (result.installerFile, c.installerKept ? kept : juce::File());
+        EXPECT_EQ (expectedInstaller().existsAsFile(), c.verified) << "only a verified download takes the installer's name";
         EXPECT_TRUE (UpdateManager::downloadFolder().findChildFiles (juce::File::findFiles, false, "*.part").isEmpty()) << "no temporary file left";
 
         if (juce::String (c.route) == "nolength")
@@ -257,8 +260,8 @@ TEST_F (InstallerDownload, AUrlNamingNoInstallerFallsBackToTheDefaultUnverified)
         const auto result = download();
 
         EXPECT_FALSE (result.success) << "a fallback installer is never verified";
-        EXPECT_EQ (result.installerFile, expectedInstaller());
-        EXPECT_TRUE (expectedInstaller().existsAsFile());
+        EXPECT_EQ (result.installerFile, zolva::unverifiedInstallerFile (expectedInstaller()));
+        EXPECT_TRUE (result.installerFile.existsAsFile());
     }
 }
 
@@ -380,6 +383,10 @@ TEST_F (InstallerDownload, OnlyTheTemporaryFilesOfEndedProcessesAreCleared)
 
     for (const auto& file : inUse)
         ASSERT_TRUE (file.replaceWithText ("partial"));
+
+    // Running downloads hold their files locked; the other installer's file is not this download's to clear.
+    const HeldFileLock running[] { HeldFileLock (inUse[0]), HeldFileLock (inUse[1]) };
+    ASSERT_TRUE (running[0].isHeld() && running[1].isHeld());
 
     EXPECT_TRUE (download().success);
     EXPECT_FALSE (abandoned.exists());
