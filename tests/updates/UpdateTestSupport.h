@@ -79,6 +79,33 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
     return VornTest::pumpUntil (done, timeoutMs);
 }
 
+// Whether a thread of this process bears the name, as the kernel keeps it (15 characters at most).
+inline bool threadRuns (const juce::String& name)
+{
+    for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        if (task.getFile().getChildFile ("comm").loadFileAsString().trim() == name.substring (0, 15))
+            return true;
+
+    return false;
+}
+
+// Waits without running the message loop until the download has ended and its thread is gone: its result
+// is then posted to the message thread but not yet delivered.
+inline bool waitForPostedDownloadResult (const zolva::UpdateManager& manager, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+    while (manager.downloadInProgress.load() || threadRuns ("ZolvaUpdateDownloader"))
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
 inline juce::MemoryBlock patternBytes (size_t size)
 {
     juce::MemoryBlock block (size);
