@@ -351,9 +351,10 @@ TEST_F (InstallerDownload, AStopWhileTheResultIsOnItsWayCancelsIt)
     server.serve ("inst.exe", bytes);
     release (server.url ("/file/inst.exe"), digestOf (bytes));
     std::optional<Result> result;
+    const DownloadThreadWatch watch;
 
     manager->downloadInstallerAsync ([&] (const Result& r) { result = r; });
-    ASSERT_TRUE (waitForPostedDownloadResult (*manager));
+    ASSERT_TRUE (watch.waitForPostedResult (*manager));
     manager->cancelDownload();
     ASSERT_TRUE (pumpUntil ([&] { return result.has_value(); }));
 

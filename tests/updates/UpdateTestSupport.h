@@ -79,32 +79,51 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
     return VornTest::pumpUntil (done, timeoutMs);
 }
 
-// Whether a thread of this process bears the name, as the kernel keeps it (15 characters at most).
-inline bool threadRuns (const juce::String& name)
+// Made before a download starts: tells when that download has ended and its thread is gone, so that its
+// result is posted to the message thread but not yet delivered. Threads have no names to tell them apart
+// by (JUCE's longer names are refused by the kernel), so it waits for every thread started since.
+class DownloadThreadWatch
 {
-    for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
-        if (task.getFile().getChildFile ("comm").loadFileAsString().trim() == name.substring (0, 15))
-            return true;
-
-    return false;
-}
-
-// Waits without running the message loop until the download has ended and its thread is gone: its result
-// is then posted to the message thread but not yet delivered.
-inline bool waitForPostedDownloadResult (const zolva::UpdateManager& manager, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (manager.downloadInProgress.load() || threadRuns ("ZolvaUpdateDownloader"))
+public:
+    bool waitForPostedResult (const zolva::UpdateManager& manager, int timeoutMs = 20000) const
     {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 
-        juce::Thread::sleep (1);
+        while (manager.downloadInProgress.load() || ! threadsStartedSince().isEmpty())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (1);
+        }
+
+        return true;
     }
 
-    return true;
-}
+private:
+    static juce::StringArray threadIds()
+    {
+        juce::StringArray ids;
+
+        for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+            ids.add (task.getFile().getFileName());
+
+        return ids;
+    }
+
+    juce::StringArray threadsStartedSince() const
+    {
+        juce::StringArray started;
+
+        for (const auto& id : threadIds())
+            if (! before.contains (id))
+                started.add (id);
+
+        return started;
+    }
+
+    const juce::StringArray before = threadIds();
+};
 
 inline juce::MemoryBlock patternBytes (size_t size)
 {
