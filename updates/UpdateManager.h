@@ -70,6 +70,7 @@ public:
     // Message thread. Completions run on the message thread and must not rely on the manager still existing.
     void checkForUpdatesAsync (CheckCompletion completion);
     void downloadInstallerAsync (DownloadCompletion completion);
+    // Final: the download's result, even one already on its way, arrives as cancelled.
     void cancelDownload();
 
     // Starts the installer of a successful download from the download folder, and only while the file there
