@@ -11,11 +11,11 @@ namespace
 using Vorn::UpdateOverlayState;
 using Vorn::VornUpdateOverlay;
 using State = UpdateOverlayState;
+using vorn_update_tests::DownloadThreadWatch;
 using vorn_update_tests::endpointsServing;
 using vorn_update_tests::LoopbackServer;
 using vorn_update_tests::patternBytes;
 using vorn_update_tests::pumpUntil;
-using vorn_update_tests::DownloadThreadWatch;
 
 const auto& opener = VornTest::standInOpener();
 
@@ -178,7 +178,7 @@ TEST_F (UpdateOverlayFlow, CancelAfterTheLastByteStartsNothing)
         else
         {
             ASSERT_TRUE (watch.waitForPostedResult (*manager));
-            overlay.handleButton (2);
+            overlay.handleButton (2); // CANCEL
         }
 
         EXPECT_FALSE (overlay.isVisible());
