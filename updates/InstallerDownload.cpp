@@ -22,17 +22,25 @@ UpdateManager::InstallerDownloadResult failure (const juce::String& message)
     result.errorMessage = message;
     return result;
 }
+
+UpdateManager::InstallerDownloadResult cancellation()
+{
+    auto result = failure ("Download cancelled.");
+    result.cancelled = true;
+    return result;
+}
 } // namespace
 
 void UpdateManager::downloadInstallerAsync (DownloadCompletion completion)
 {
+    cancelDownload();
     downloadWorker.stop (2000);
     downloadWorker.start (std::move (completion));
 }
 
 void UpdateManager::cancelDownload()
 {
-    downloadWorker.signalThreadShouldExit();
+    downloadWorker.cancel();
 }
 
 //==============================================================================
@@ -58,8 +66,15 @@ void UpdateManager::InstallerDownloadWorker::start (DownloadCompletion newComple
     manager.downloadProgress = 0.0f;
     manager.downloadInProgress = true;
     ++manager.updateChangeCounter;
+    cancelled = std::make_shared<std::atomic<bool>> (false);
     request.rearm();
     startThread();
+}
+
+void UpdateManager::InstallerDownloadWorker::cancel()
+{
+    *cancelled = true;
+    signalThreadShouldExit();
 }
 
 void UpdateManager::InstallerDownloadWorker::run()
@@ -99,9 +114,16 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
     juce::InputStream& stream, const juce::File& installer, const juce::String& expected)
 {
     const auto total = stream.getTotalLength();
+    const auto sizeLimit = manager.installerSizeLimit.load();
+    const auto tooLarge = "Download stopped: the installer is larger than " + juce::String (sizeLimit / 1048576) + " MB.";
+
+    if (total > sizeLimit)
+        return failure (tooLarge);
 
     if (total > 0)
         manager.totalBytes = total;
+
+    const auto limit = total > 0 ? total : sizeLimit;
 
     const bool verify = expected.length() == digestLength;
     InstallerPartFile part (installer, writeBufferBytes);
@@ -124,6 +146,10 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
             if (bytes <= 0)
                 break;
 
+            if (received + bytes > limit)
+                return failure (total > 0 ? "Download stopped: the server sent more than the installer size it announced."
+                                          : tooLarge);
+
             if (! part.write (chunk.get(), static_cast<size_t> (bytes)))
                 return failure ("Disk write error while saving update.");
 
@@ -138,28 +164,20 @@ UpdateManager::InstallerDownloadResult UpdateManager::InstallerDownloadWorker::d
         }
     }
 
-    // A stop request, also one that cancelled a stalled read, ends the download unless it came too late to
-    // matter: a download that is complete and verified is kept.
-    const bool stopped = threadShouldExit();
-
-    const auto failOrCancel = [stopped] (const juce::String& message) {
-        auto result = failure (stopped ? "Download cancelled." : message);
-        result.cancelled = stopped;
-        return result;
-    };
+    // A stop request, also one that cancelled a stalled read or came after the last byte, ends the download
+    // as it is: nothing is hashed, kept or started.
+    if (threadShouldExit())
+        return cancellation();
 
     if (! part.close())
-        return failOrCancel ("Disk write error while saving update.");
+        return failure ("Disk write error while saving update.");
 
     if (received < chunkBytes || (total > 0 && received < total))
-        return failOrCancel ("Download interrupted before completion. Please try again.");
-
-    if (stopped && ! verify)
-        return failOrCancel ("Download cancelled.");
+        return failure ("Download interrupted before completion. Please try again.");
 
     // The closed file is what is renamed and started, so that is what is checked.
     if (verify && ! sha512HexOfFile (part.getFile()).equalsIgnoreCase (expected))
-        return failOrCancel ("Installer checksum verification failed. Please retry in a moment.");
+        return failure ("Installer checksum verification failed. Please retry in a moment.");
 
     if (! part.becomeInstaller (verify))
         return failure ("Could not finalize downloaded installer file.");
@@ -192,8 +210,9 @@ void UpdateManager::InstallerDownloadWorker::report (const InstallerDownloadResu
         std::swap (finished, completion);
     }
 
+    // A stop requested while the result is on its way to the message thread still cancels it.
     if (finished != nullptr)
-        juce::MessageManager::callAsync ([finished, result] { finished (result); });
+        juce::MessageManager::callAsync ([finished, result, stop = cancelled] { finished (*stop ? cancellation() : result); });
 }
 
 } // namespace zolva

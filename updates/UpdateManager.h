@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace zolva
 {
@@ -69,6 +70,7 @@ public:
     // Message thread. Completions run on the message thread and must not rely on the manager still existing.
     void checkForUpdatesAsync (CheckCompletion completion);
     void downloadInstallerAsync (DownloadCompletion completion);
+    // Final: the download's result, even one already on its way, arrives as cancelled.
     void cancelDownload();
 
     // Starts the installer of a successful download from the download folder, and only while the file there
@@ -96,6 +98,10 @@ public:
     std::atomic<juce::int64> totalBytes { 0 };
     std::atomic<juce::int64> updateChangeCounter { 1 };
 
+    // The largest installer a download accepts, and never more than the server announced; tests lower it.
+    static constexpr juce::int64 defaultInstallerSizeLimit = juce::int64 (1) << 30;
+    std::atomic<juce::int64> installerSizeLimit { defaultInstallerSizeLimit };
+
 private:
     class UpdateCheckWorker : public RequestThread
     {
@@ -121,6 +127,9 @@ private:
 
         void start (DownloadCompletion newCompletion);
 
+        // Stops the current download; its result is a cancel even when it was already on its way.
+        void cancel();
+
     private:
         InstallerDownloadResult downloadInstaller (juce::InputStream& stream, const juce::File& installer,
                                                    const juce::String& expected);
@@ -129,6 +138,8 @@ private:
         UpdateManager& manager;
         juce::CriticalSection completionLock;
         DownloadCompletion completion;
+        // One per run, shared with the result it posts.
+        std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>> (false);
     };
 
     // One automatic check per trigger; a trigger while one runs is dropped.

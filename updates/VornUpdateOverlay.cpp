@@ -113,9 +113,16 @@ void VornUpdateOverlay::onDownloadFinished (const zolva::UpdateManager::Installe
 
     if (result.success && result.installerFile.existsAsFile())
     {
-        installerFile = result.installerFile;
-        manager.launchVerifiedInstaller (result);
-        state = UpdateOverlayState::installerLaunched;
+        if (manager.launchVerifiedInstaller (result))
+        {
+            installerFile = result.installerFile;
+            state = UpdateOverlayState::installerLaunched;
+        }
+        else
+        {
+            statusMessage = "The installer " + result.installerFile.getFileName() + " could not be opened.";
+            state = UpdateOverlayState::unavailable;
+        }
     }
     else if (result.installerFile.existsAsFile())
     {

@@ -317,30 +317,20 @@ TEST_F (InstallerDownload, CancelInTheMiddle)
     EXPECT_TRUE (filesUnder (UpdateManager::downloadFolder()).isEmpty()) << "no .part left";
 }
 
-// The server holds the connection open after the last byte, so the stop arrives once everything is written.
-TEST_F (InstallerDownload, AStopAfterTheLastChunkKeepsOnlyAVerifiedDownload)
+// The server holds the connection open after the last byte, so the stop arrives once everything is written:
+// it is still a cancel, and nothing is kept to be started.
+TEST_F (InstallerDownload, AStopAfterTheLastChunkIsACancel)
 {
     const auto bytes = patternBytes (2 * 65536);
     server.serve ("inst.exe", bytes);
     const auto released = server.folder.getChildFile ("release");
 
-    const struct
+    for (const auto& digest : { digestOf (bytes), juce::String(), digestOf (patternBytes (10)) })
     {
-        const char* name;
-        juce::String digest;
-        bool kept;
-    } cases[] = {
-        { "verified", digestOf (bytes), true },
-        { "without a digest", {}, false },
-        { "with a wrong digest", digestOf (patternBytes (10)), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (digest);
         UpdateManager::downloadFolder().deleteRecursively();
         released.deleteFile();
-        release (server.url ("/hold/inst.exe"), c.digest);
+        release (server.url ("/hold/inst.exe"), digest);
         std::optional<Result> result;
 
         manager->downloadInstallerAsync ([&] (const Result& r) { result = r; });
@@ -349,10 +339,74 @@ TEST_F (InstallerDownload, AStopAfterTheLastChunkKeepsOnlyAVerifiedDownload)
         released.create();
         ASSERT_TRUE (pumpUntil ([&] { return result.has_value(); }));
 
-        EXPECT_EQ (result->success, c.kept);
-        EXPECT_EQ (result->cancelled, ! c.kept);
-        EXPECT_EQ (result->errorMessage, c.kept ? "" : "Download cancelled.");
-        EXPECT_EQ (filesUnder (UpdateManager::downloadFolder()), c.kept ? juce::StringArray (expectedInstaller().getFileName()) : juce::StringArray());
+        EXPECT_FALSE (result->success);
+        EXPECT_TRUE (result->cancelled);
+        EXPECT_EQ (result->errorMessage, "Download cancelled.");
+        EXPECT_EQ (result->installerFile, juce::File());
+        EXPECT_TRUE (filesUnder (UpdateManager::downloadFolder()).isEmpty());
+    }
+}
+
+// The download has ended and its result is posted, but the message thread has not run it yet.
+TEST_F (InstallerDownload, AStopWhileTheResultIsOnItsWayCancelsIt)
+{
+    const auto bytes = patternBytes (70000);
+    server.serve ("inst.exe", bytes);
+    release (server.url ("/file/inst.exe"), digestOf (bytes));
+    std::optional<Result> result;
+    const DownloadThreadWatch watch;
+
+    manager->downloadInstallerAsync ([&] (const Result& r) { result = r; });
+    ASSERT_TRUE (watch.waitForPostedResult (*manager));
+    manager->cancelDownload();
+    ASSERT_TRUE (pumpUntil ([&] { return result.has_value(); }));
+
+    EXPECT_FALSE (result->success);
+    EXPECT_TRUE (result->cancelled);
+    EXPECT_EQ (result->errorMessage, "Download cancelled.");
+    EXPECT_EQ (result->installerFile, juce::File());
+    EXPECT_FALSE (manager->launchVerifiedInstaller (*result));
+}
+
+TEST_F (InstallerDownload, InstallersAreCappedInSize)
+{
+    EXPECT_EQ (manager->installerSizeLimit, juce::int64 (1) << 30);
+    constexpr juce::int64 cap = 1 << 20;
+    constexpr auto tooLarge = "Download stopped: the installer is larger than 1 MB.";
+
+    const struct
+    {
+        const char* name;
+        const char* route;
+        juce::int64 size;
+        const char* message; // empty: accepted
+    } cases[] = {
+        { "an endless body without a length", "endless", 100000, tooLarge },
+        { "an announced length over the cap", "file", cap + 1, tooLarge },
+        { "exactly the cap without a length", "nolength", cap, "" },
+        { "exactly the cap with a length", "file", cap, "" },
+        { "a body longer than its announced length", "overlong", 100000, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UpdateManager::downloadFolder().deleteRecursively();
+        manager->installerSizeLimit = cap;
+        const auto bytes = patternBytes (static_cast<size_t> (c.size));
+        server.serve ("inst.exe", bytes);
+        release (server.url (juce::String ("/") + c.route + "/inst.exe"), digestOf (bytes));
+
+        const auto result = download();
+
+        EXPECT_EQ (result.errorMessage, c.message);
+        EXPECT_EQ (result.success, juce::String (c.message).isEmpty());
+        EXPECT_LE (manager->downloadedBytes, cap);
+        EXPECT_TRUE (UpdateManager::downloadFolder().findChildFiles (juce::File::findFiles, false, "*.part").isEmpty());
+
+        juce::MemoryBlock written;
+        expectedInstaller().loadFileAsData (written);
+        EXPECT_EQ (written, result.success ? bytes : juce::MemoryBlock());
     }
 }
 

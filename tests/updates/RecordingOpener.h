@@ -4,20 +4,22 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace vorn_update_tests
 {
 
 // A stand-in for xdg-open, first on PATH for as long as it lives, that programs in several processes may
-// call at once: each call leaves a record of its own holding its exact arguments (newlines and all) and
-// the SHA-512 of the file its first argument names, taken as the call ran, as the opened program would
-// read it.
+// call at once: each call leaves a record of its own holding its session id, its exact arguments (newlines
+// and all) and the SHA-512 of the file its first argument names, taken as the call ran, as the opened
+// program would read it.
 class RecordingOpener
 {
 public:
     struct Call
     {
+        int sessionId = 0;
         juce::StringArray arguments;
         juce::String sha512; // empty when the first argument is no file
     };
@@ -28,7 +30,7 @@ public:
         const auto folder = records.getFullPathName().quoted ('\'');
         script.replaceWithText ("#!/bin/sh\n"
                                 "record=$(mktemp " + folder + "/call.XXXXXX) || exit 1\n"
-                                "{ printf '%s\\0' \"$@\"; if [ -f \"$1\" ]; then sha512sum < \"$1\" | cut -d ' ' -f 1; fi; } > \"$record\"\n"
+                                "{ sed 's/.*) //' /proc/$$/stat | cut -d ' ' -f 4; printf '%s\\0' \"$@\"; if [ -f \"$1\" ]; then sha512sum < \"$1\" | cut -d ' ' -f 1; fi; } > \"$record\"\n"
                                 "mv \"$record\" \"$record.done\"\n",
                                 false, false, "\n");
         script.setExecutePermission (true);
@@ -67,7 +69,8 @@ public:
     }
 
 private:
-    // Arguments each end in a zero byte; the digest line, if any, follows the last.
+    // The session id on a line of its own; then the arguments, each ending in a zero byte; the digest line,
+    // if any, follows the last.
     static Call read (const juce::File& record)
     {
         juce::MemoryBlock bytes;
@@ -76,7 +79,13 @@ private:
         Call call;
         size_t start = 0;
 
-        for (size_t i = 0; i < bytes.getSize(); ++i)
+        while (start < bytes.getSize() && data[start] != '\n')
+            ++start;
+
+        call.sessionId = juce::String::fromUTF8 (data, static_cast<int> (start)).getIntValue();
+        ++start;
+
+        for (size_t i = start; i < bytes.getSize(); ++i)
         {
             if (data[i] == 0)
             {
@@ -91,6 +100,30 @@ private:
 
     const juce::File script { VornTest::standInFolder().getChildFile ("xdg-open") };
     const juce::File records { VornTest::testRoot().getChildFile ("xdg-open-calls-" + juce::Uuid().toDashedString()) };
+};
+
+// PATH names only an empty folder for as long as it lives, so no opener, stand-in or real, can be found.
+class NoOpenerOnPath
+{
+public:
+    NoOpenerOnPath()
+    {
+        emptyFolder.createDirectory();
+        setenv ("PATH", emptyFolder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~NoOpenerOnPath()
+    {
+        setenv ("PATH", previousPath.toRawUTF8(), 1);
+        emptyFolder.deleteRecursively();
+    }
+
+    NoOpenerOnPath (const NoOpenerOnPath&) = delete;
+    NoOpenerOnPath& operator= (const NoOpenerOnPath&) = delete;
+
+private:
+    const juce::String previousPath { juce::SystemStats::getEnvironmentVariable ("PATH", {}) };
+    const juce::File emptyFolder { VornTest::testRoot().getChildFile ("empty-path-" + juce::Uuid().toDashedString()) };
 };
 
 } // namespace vorn_update_tests

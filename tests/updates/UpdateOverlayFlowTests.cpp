@@ -11,6 +11,7 @@ namespace
 using Vorn::UpdateOverlayState;
 using Vorn::VornUpdateOverlay;
 using State = UpdateOverlayState;
+using vorn_update_tests::DownloadThreadWatch;
 using vorn_update_tests::endpointsServing;
 using vorn_update_tests::LoopbackServer;
 using vorn_update_tests::patternBytes;
@@ -142,6 +143,52 @@ TEST_F (UpdateOverlayFlow, CancelHidesAtOnceAndTheLateResultKeepsItHidden)
     ASSERT_TRUE (pumpUntil ([&] { return ! manager->downloadInProgress.load(); }));
     pumpUntil ([] { return false; }, 100);
     EXPECT_FALSE (overlay.isVisible());
+}
+
+// CANCEL once the last byte is in but the server still holds the connection, and CANCEL once the result is
+// posted but not yet delivered: either way nothing is started and the overlay stays hidden.
+TEST_F (UpdateOverlayFlow, CancelAfterTheLastByteStartsNothing)
+{
+    const auto released = server.folder.getChildFile ("release");
+    installer = patternBytes (2 * 65536); // whole chunks: the last read ends with the last byte
+    server.serve ("installer.exe", installer);
+
+    for (const auto* route : { "/hold/installer.exe", "/file/installer.exe" })
+    {
+        SCOPED_TRACE (route);
+        opener.forget();
+        released.deleteFile();
+        auto manager = managerServing ("none.json");
+        manager->applyReleaseManifest (juce::JSON::parse (
+            manifestText (server.url (route), zolva::sha512Hex (installer.getData(), installer.getSize()))));
+        VornUpdateOverlay overlay (*manager, true);
+        overlay.showUpdateStatus();
+        ASSERT_EQ (overlay.state, State::available);
+        const DownloadThreadWatch watch;
+
+        overlay.handleButton (0); // DOWNLOAD & INSTALL
+
+        if (juce::String (route).startsWith ("/hold/"))
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return manager->downloadedBytes.load() == static_cast<juce::int64> (installer.getSize()); }));
+            overlay.handleButton (2); // CANCEL
+            released.create();
+            ASSERT_TRUE (pumpUntil ([&] { return ! manager->downloadInProgress.load(); }));
+        }
+        else
+        {
+            ASSERT_TRUE (watch.waitForPostedResult (*manager));
+            overlay.handleButton (2); // CANCEL
+        }
+
+        EXPECT_FALSE (overlay.isVisible());
+        ASSERT_TRUE (watch.waitForPostedResult (*manager));
+        ASSERT_TRUE (VornTest::runPostedMessages());
+
+        EXPECT_FALSE (overlay.isVisible());
+        EXPECT_EQ (overlay.state, State::downloading);
+        EXPECT_TRUE (opener.received (1, 300).isEmpty());
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The update overlay: its states, texts, buttons, progress bar and results. Runs under an X display (xvfb-run).
+#include "RecordingOpener.h"
 #include "StandInCommand.h"
 #include "UpdateOverlayCard.h"
 #include "UpdateOverlayTestSupport.h"
@@ -277,6 +278,45 @@ TEST_F (UpdateOverlay, AnUnverifiedInstallerIsKeptButNeverStarted)
     overlay.handleButton (0); // SHOW FILE reveals the folder that holds it
     EXPECT_EQ (opener.received(), juce::StringArray (installer.getParentDirectory().getFullPathName()));
     EXPECT_TRUE (overlay.isVisible());
+}
+
+TEST_F (UpdateOverlay, AnInstallerThatCouldNotBeOpenedIsAFailureNamingIt)
+{
+    const struct
+    {
+        const char* name;
+        bool changedSinceVerified, openerOnPath;
+    } cases[] = {
+        { "the file changed since it was verified", true, true },
+        { "no opener on PATH", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        opener.forget();
+        const auto installer = downloadedInstaller (*manager);
+        const auto result = downloadResult (true, false, installer, {});
+        VornUpdateOverlay shown (*manager, true);
+        shown.state = State::downloading;
+
+        if (c.changedSinceVerified)
+            installer.replaceWithText ("other bytes");
+
+        {
+            std::optional<vorn_update_tests::NoOpenerOnPath> noOpener;
+
+            if (! c.openerOnPath)
+                noOpener.emplace();
+
+            shown.onDownloadFinished (result);
+        }
+
+        EXPECT_TRUE (shown.isVisible());
+        EXPECT_EQ (shown.state, State::unavailable);
+        EXPECT_EQ (shown.currentText().body, "The installer Zolva-vorn-Update-v1.1.0-b40.exe could not be opened.");
+        EXPECT_TRUE (opener.received (1, 300).isEmpty());
+    }
 }
 
 TEST_F (UpdateOverlay, ASuccessWithoutItsFileIsAFailure)

@@ -8,6 +8,8 @@ file of FOLDER; anything after that (an API path, a query) is ignored:
   /status/CODE/NAME the file as an HTML page with status CODE
   /trickle/NAME     the file with Content-Length, 8 KiB every 50 ms
   /hold/NAME        the file without Content-Length; the connection is closed once FOLDER/release exists
+  /endless/NAME     the file over and over without Content-Length, until the client goes away
+  /overlong/NAME    the file twice, with the Content-Length of one
   /slow/SECONDS     waits, then closes without an answer
   /redirect/N       302 to the URL held in file N
 Every request line is appended to FOLDER/requests.log.
@@ -61,6 +63,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     if os.path.exists(os.path.join(folder, "release")):
                         break
                     time.sleep(0.01)
+            elif kind == "endless":
+                body = self.send_body(self.read(parts[1]), length=False)
+                while True:
+                    self.wfile.write(body)
+            elif kind == "overlong":
+                body = self.send_body(self.read(parts[1]))
+                self.wfile.write(body + body)
             elif kind == "slow":
                 time.sleep(float(parts[1]))
             elif kind == "redirect":

@@ -79,6 +79,52 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
     return VornTest::pumpUntil (done, timeoutMs);
 }
 
+// Made before a download starts: tells when that download has ended and its thread is gone, so that its
+// result is posted to the message thread but not yet delivered. Threads have no names to tell them apart
+// by (JUCE's longer names are refused by the kernel), so it waits for every thread started since.
+class DownloadThreadWatch
+{
+public:
+    bool waitForPostedResult (const zolva::UpdateManager& manager, int timeoutMs = 20000) const
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+        while (manager.downloadInProgress.load() || ! threadsStartedSince().isEmpty())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+
+private:
+    static juce::StringArray threadIds()
+    {
+        juce::StringArray ids;
+
+        for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+            ids.add (task.getFile().getFileName());
+
+        return ids;
+    }
+
+    juce::StringArray threadsStartedSince() const
+    {
+        juce::StringArray started;
+
+        for (const auto& id : threadIds())
+            if (! before.contains (id))
+                started.add (id);
+
+        return started;
+    }
+
+    const juce::StringArray before = threadIds();
+};
+
 inline juce::MemoryBlock patternBytes (size_t size)
 {
     juce::MemoryBlock block (size);
