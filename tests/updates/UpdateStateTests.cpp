@@ -18,11 +18,13 @@ namespace
 const UpdateEndpoints offline { "https://updates.vorn-test.invalid", "https://site.vorn-test.invalid",
                                 "https://downloads.vorn-test.invalid/Vorn-Setup.exe" };
 
-juce::var parse (const juce::String& json) { return zolva::parseJsonDocument (json); }
+juce::var parse (const juce::String& manifest) { return zolva::parseReleaseManifest (manifest); }
+
+juce::var savedState() { return zolva::parseStateFile (UpdateManager::stateFile().loadFileAsString()); }
 
 juce::String savedDigest()
 {
-    return parse (UpdateManager::stateFile().loadFileAsString()).getProperty ("direct_installer_sha512", "<none>").toString();
+    return savedState().getProperty ("direct_installer_sha512", "<none>").toString();
 }
 
 class UpdateState : public ::testing::Test
@@ -399,7 +401,7 @@ TEST_F (UpdateState, SavingRemovesOnlyAbandonedTemporaryFilesOfTheStateFile)
     EXPECT_TRUE (folderOfThatName.isDirectory());
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_TRUE (outside.existsAsFile());
-    EXPECT_FALSE (static_cast<bool> (parse (UpdateManager::stateFile().loadFileAsString())["auto_check_updates"]));
+    EXPECT_FALSE (static_cast<bool> (savedState()["auto_check_updates"]));
 }
 
 TEST_F (UpdateState, SavedStateLoadsBackIntoAnotherInstance)
@@ -425,7 +427,7 @@ TEST_F (UpdateState, SettingTheSwitchSavesAndCountsAChange)
 
     EXPECT_FALSE (manager.autoCheckUpdates);
     EXPECT_EQ (manager.updateChangeCounter, 2);
-    EXPECT_FALSE (static_cast<bool> (parse (UpdateManager::stateFile().loadFileAsString())["auto_check_updates"]));
+    EXPECT_FALSE (static_cast<bool> (savedState()["auto_check_updates"]));
 }
 
 TEST_F (UpdateState, LatestVersionText)
