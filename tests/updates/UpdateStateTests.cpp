@@ -638,11 +638,12 @@ TEST_F (UpdateState, OnlyASmallRegularFileIsRead)
 // benchmark has the times); the read keys among thousands of others still read correctly.
 TEST_F (UpdateState, ThousandsOfOtherKeysAreNotKept)
 {
-    juce::String others;
+    juce::MemoryOutputStream keys;
 
     for (int i = 0; i < 7000; ++i)
-        others << "\"key" << i << "\":" << i << ",";
+        keys << "\"key" << i << "\":" << i << ",";
 
+    const auto others = keys.toString();
     const auto nested = R"("release_notes":{)" + others + R"("a":1},)";
     const auto stateText = "{" + others + nested + R"("auto_check_updates":false,"latest_version":"1.1.0","latest_build":40})";
     const auto manifestText = "{" + others + nested + R"("ok":true,"latest_version":"1.1.0","latest_build":40})";
