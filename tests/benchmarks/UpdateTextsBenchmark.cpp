@@ -34,6 +34,7 @@ juce::var release (int n, const juce::String& notes)
 
 void paintAvailableCard (benchmark::State& state, const juce::String& notes)
 {
+    const juce::ScopedJuceInitialiser_GUI gui;
     zolva::UpdateManager::stateFile().replaceWithText (R"({"auto_check_updates":false})");
     zolva::UpdateManager manager;
     Vorn::VornUpdateOverlay overlay (manager, true);
@@ -69,6 +70,7 @@ struct MenuScene
 
     void knowRelease (int n) { processor.updateManager.applyReleaseManifest (release (n, latinNotes)); }
 
+    const juce::ScopedJuceInitialiser_GUI gui;
     Vorn::VornAudioProcessor processor;
     Vorn::VornAudioProcessorEditor editor { processor };
 };
@@ -92,13 +94,14 @@ BENCHMARK (BM_BuildSettingsMenu)->Unit (benchmark::kMillisecond);
 // Building the menu and opening its window, where every row is measured and laid out.
 void BM_OpenSettingsMenu (benchmark::State& state)
 {
+    MenuScene scene;
+
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         state.SkipWithError ("needs an X display: run under xvfb-run");
         return;
     }
 
-    MenuScene scene;
     VornTest::showInWindow (scene.editor, { 40, 40 });
     VornTest::pumpFor (100);
     int n = 0;
@@ -126,13 +129,3 @@ void BM_OpenSettingsMenu (benchmark::State& state)
 }
 BENCHMARK (BM_OpenSettingsMenu)->Unit (benchmark::kMillisecond)->Iterations (20);
 } // namespace
-
-// JUCE's GUI lives for the whole run and ends before the program's statics do.
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
