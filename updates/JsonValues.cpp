@@ -50,6 +50,7 @@ public:
 
         return true;
     }
+
     bool end_object() { return close(); }
     bool start_array (size_t) { return open (juce::Array<juce::var>()); }
     bool end_array() { return close(); }
@@ -208,6 +209,7 @@ int leadingInteger (const juce::String& text)
 
     return saturate (negative ? -value : value);
 }
+
 juce::var withReadableVersion (const juce::var& document)
 {
     return readText (document, "latest_version").length() > maximumVersionLength ? juce::var() : document;

@@ -80,6 +80,7 @@ void removeAbandonedTemporaries (const juce::File& target)
             fs::remove (path, fileError);
     }
 }
+
 // The bytes up to the end of the file, or nothing when a read fails or more than maximumBytes arrive.
 std::string readUpTo (int fd, size_t maximumBytes)
 {
