@@ -23,7 +23,7 @@ juce::var parseJsonDocument (const juce::String& text, const std::vector<std::st
 // Longer versions make either document unreadable; notes are cut to more than the update card's three
 // lines can show, which keeps its first paint to a few milliseconds.
 constexpr int maximumVersionLength = 32;
-constexpr int maximumNotesLength = 1000;
+constexpr int maximumNotesLength = 800;
 
 // The update state file and the release manifest with the keys their readers read; void also when
 // "latest_version" is longer than maximumVersionLength characters.

@@ -1,6 +1,7 @@
 // The release request, the manual check and the automatic check against a loopback server.
 #include "UpdateTestSupport.h"
 
+#include "JsonValues.h"
 #include "UpdateUrls.h"
 
 using zolva::UpdateEndpoints;
@@ -149,7 +150,7 @@ TEST_F (ReleaseCheck, AManifestNearTheBodyLimitIsReadWithNotesCut)
     EXPECT_TRUE (result.success);
     EXPECT_EQ (result.latestVersion, "1.1.0");
     EXPECT_EQ (result.latestBuild, 40);
-    EXPECT_EQ (result.releaseNotes, notes.substring (0, 1000).trimEnd());
+    EXPECT_EQ (result.releaseNotes, notes.substring (0, zolva::maximumNotesLength).trimEnd());
     EXPECT_EQ (manager->getReleaseNotes(), result.releaseNotes);
 }
 

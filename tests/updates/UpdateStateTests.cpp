@@ -517,7 +517,7 @@ TEST (Utf8Text, OnlyWellFormedUtf8IsText)
 
 namespace
 {
-const juce::String ninetyNineA = juce::String::repeatedString ("a", 999);
+const juce::String oneShortOfTheCut = juce::String::repeatedString ("a", zolva::maximumNotesLength - 1);
 
 juce::String utf8 (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); }
 
@@ -526,7 +526,7 @@ juce::String manifestWithNotes (const juce::String& notes)
     return R"({"latest_version":"1.1.0","latest_build":40,"release_notes":)" + juce::JSON::toString (notes) + "}";
 }
 
-// The card shows fewer than 800 characters in three lines; a longer text is cut after 1000, never inside a
+// The card shows at most about 760 characters in three lines; a longer text is cut after 800, never inside a
 // character, whatever its length in UTF-8, and without white space at its end that a reader would trim.
 TEST_F (UpdateState, LongNotesAreCutOnACharacterBoundaryInBothDocuments)
 {
@@ -535,12 +535,12 @@ TEST_F (UpdateState, LongNotesAreCutOnACharacterBoundaryInBothDocuments)
         const char* name;
         juce::String notes, kept;
     } cases[] = {
-        { "exactly the limit", ninetyNineA + "b", ninetyNineA + "b" },
-        { "a two-byte character at the cut", ninetyNineA + utf8 ("\xc3\xbc") + "ber", ninetyNineA + utf8 ("\xc3\xbc") },
-        { "a three-byte character at the cut", ninetyNineA + utf8 ("\xe2\x82\xac\xe2\x82\xac"), ninetyNineA + utf8 ("\xe2\x82\xac") },
-        { "a four-byte character at the cut", ninetyNineA + utf8 ("\xf0\x9f\x8e\xb9\xf0\x9f\x8e\xb9"), ninetyNineA + utf8 ("\xf0\x9f\x8e\xb9") },
-        { "white space at the cut", ninetyNineA + " and more", ninetyNineA },
-        { "300 KB", ninetyNineA + "b" + juce::String::repeatedString ("c", 300000), ninetyNineA + "b" },
+        { "exactly the limit", oneShortOfTheCut + "b", oneShortOfTheCut + "b" },
+        { "a two-byte character at the cut", oneShortOfTheCut + utf8 ("\xc3\xbc") + "ber", oneShortOfTheCut + utf8 ("\xc3\xbc") },
+        { "a three-byte character at the cut", oneShortOfTheCut + utf8 ("\xe2\x82\xac\xe2\x82\xac"), oneShortOfTheCut + utf8 ("\xe2\x82\xac") },
+        { "a four-byte character at the cut", oneShortOfTheCut + utf8 ("\xf0\x9f\x8e\xb9\xf0\x9f\x8e\xb9"), oneShortOfTheCut + utf8 ("\xf0\x9f\x8e\xb9") },
+        { "white space at the cut", oneShortOfTheCut + " and more", oneShortOfTheCut },
+        { "300 KB", oneShortOfTheCut + "b" + juce::String::repeatedString ("c", 300000), oneShortOfTheCut + "b" },
     };
 
     for (const auto& c : cases)
