@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -26,14 +27,30 @@ class DocumentBuilder
 public:
     using json = nlohmann::json;
 
+    explicit DocumentBuilder (const std::vector<std::string>& keys) : keysRead (keys) {}
+
     juce::var document;
 
     bool null() { return add ({}); }
     bool boolean (bool value) { return add (value); }
-    bool string (json::string_t& value) { return add (juce::String::fromUTF8 (value.data(), static_cast<int> (value.size()))); }
     bool binary (json::binary_t&) { return false; }
     bool start_object (size_t) { return open (new juce::DynamicObject()); }
-    bool key (json::string_t& name) { levels.back().key = name; return true; }
+
+    bool string (json::string_t& value)
+    {
+        return add (keepsValue() ? juce::var (juce::String::fromUTF8 (value.data(), static_cast<int> (value.size())))
+                                 : juce::var());
+    }
+
+    // Compared as bytes: a name with a NUL inside is no name that is read.
+    bool key (json::string_t& name)
+    {
+        if (levels.size() == 1)
+            levels.back().key = std::find (keysRead.begin(), keysRead.end(), name) != keysRead.end() ? name : std::string();
+
+        return true;
+    }
+
     bool end_object() { return close(); }
     bool start_array (size_t) { return open (juce::Array<juce::var>()); }
     bool end_array() { return close(); }
@@ -62,6 +79,7 @@ private:
         std::string key;
     };
 
+    const std::vector<std::string>& keysRead;
     std::vector<Level> levels;
 
     static int integerDigits (const std::string& number)
@@ -90,26 +108,18 @@ private:
         return add (value);
     }
 
+    // Only a top-level value of a key that is read is kept.
+    bool keepsValue() const
+    {
+        return levels.empty() || (levels.size() == 1 && ! levels.back().key.empty());
+    }
+
     bool add (const juce::var& value)
     {
         if (levels.empty())
-        {
             document = value;
-            return true;
-        }
-
-        auto& level = levels.back();
-
-        if (auto* object = level.container.getDynamicObject())
-        {
-            // No key that is read is empty or holds a NUL, and JUCE's names can hold neither.
-            if (! level.key.empty() && level.key.find ('\0') == std::string::npos)
-                object->setProperty (juce::String::fromUTF8 (level.key.data(), static_cast<int> (level.key.size())), value);
-        }
-        else
-        {
-            level.container.append (value);
-        }
+        else if (auto* object = levels.back().container.getDynamicObject(); object != nullptr && keepsValue())
+            object->setProperty (juce::String (levels.back().key), value);
 
         return true;
     }
@@ -199,6 +209,11 @@ int leadingInteger (const juce::String& text)
 
     return saturate (negative ? -value : value);
 }
+
+juce::var withReadableVersion (const juce::var& document)
+{
+    return readText (document, "latest_version").length() > maximumVersionLength ? juce::var() : document;
+}
 } // namespace
 
 juce::String utf8Text (const void* data, size_t size)
@@ -212,15 +227,37 @@ juce::String utf8Text (const void* data, size_t size)
     return juce::String::fromUTF8 (bytes, length);
 }
 
-juce::var parseJsonDocument (const juce::String& text)
+juce::var parseJsonDocument (const juce::String& text, const std::vector<std::string>& keysRead)
 {
-    DocumentBuilder builder;
+    DocumentBuilder builder (keysRead);
     const auto* bytes = text.toRawUTF8();
 
     if (! nlohmann::json::sax_parse (bytes, bytes + text.getNumBytesAsUTF8(), &builder) || ! isJsonObject (builder.document))
         return {};
 
     return builder.document;
+}
+
+juce::var parseStateFile (const juce::String& text)
+{
+    static const std::vector<std::string> keys { "auto_check_updates", "latest_version", "latest_build", "release_notes",
+                                                 "download_url", "direct_installer_url", "direct_installer_sha512" };
+    return withReadableVersion (parseJsonDocument (text, keys));
+}
+
+juce::var parseReleaseManifest (const juce::String& text)
+{
+    static const std::vector<std::string> keys { "ok", "latest_version", "latest_build", "release_notes",
+                                                 "download_url_win", "sha512_win" };
+    return withReadableVersion (parseJsonDocument (text, keys));
+}
+
+juce::String readReleaseNotes (const juce::var& document)
+{
+    const auto notes = readText (document, "release_notes");
+
+    // JUCE's strings count and cut whole characters; the cut may end in white space that a reader trims.
+    return notes.length() > maximumNotesLength ? notes.substring (0, maximumNotesLength).trimEnd() : notes;
 }
 
 bool isJsonObject (const juce::var& value)

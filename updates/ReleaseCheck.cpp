@@ -26,7 +26,7 @@ juce::var UpdateManager::httpGetJson (const juce::String& path, int& statusCode,
     auto& get = request != nullptr ? *request : ownRequest;
     const auto opened = get.open (endpoints.apiBaseUrl + path, { "Accept: application/json\r\n", manifestTimeoutMs, 5 });
     statusCode = get.getStatusCode();
-    const auto manifest = opened ? parseJsonDocument (get.readBody (maximumManifestBytes)) : juce::var();
+    const auto manifest = opened ? parseReleaseManifest (get.readBody (maximumManifestBytes)) : juce::var();
     get.close();
     return manifest;
 }

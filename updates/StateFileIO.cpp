@@ -2,12 +2,18 @@
 
 #include "JsonValues.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zolva
 {
@@ -74,6 +80,52 @@ void removeAbandonedTemporaries (const juce::File& target)
             fs::remove (path, fileError);
     }
 }
+
+// The bytes up to the end of the file, or nothing when a read fails or more than maximumBytes arrive.
+std::string readUpTo (int fd, size_t maximumBytes)
+{
+    std::string bytes (maximumBytes + 1, '\0');
+    size_t filled = 0;
+
+    while (filled < bytes.size())
+    {
+        const auto got = ::read (fd, bytes.data() + filled, bytes.size() - filled);
+
+        if (got == 0)
+            break;
+
+        if (got < 0 && errno != EINTR)
+            return {};
+
+        filled += static_cast<size_t> (std::max<ssize_t> (got, 0));
+    }
+
+    if (filled > maximumBytes)
+        return {};
+
+    bytes.resize (filled);
+    return bytes;
+}
+
+// Opened without waiting (an ordinary open of a FIFO waits for a writer) and looked at before a byte is
+// read; the read still stops past the limit, as the file may grow after the look.
+std::string readSmallRegularFile (const char* path, size_t maximumBytes)
+{
+    const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+
+    if (fd < 0)
+        return {};
+
+    struct stat status {};
+    std::string bytes;
+
+    if (::fstat (fd, &status) == 0 && S_ISREG (status.st_mode)
+        && static_cast<std::uintmax_t> (status.st_size) <= maximumBytes)
+        bytes = readUpTo (fd, maximumBytes);
+
+    ::close (fd);
+    return bytes;
+}
 } // namespace
 
 bool replaceFileAtomically (const juce::File& target, const juce::String& text)
@@ -109,8 +161,7 @@ bool replaceFileAtomically (const juce::File& target, const juce::String& text)
 
 juce::String readWholeFile (const juce::File& file)
 {
-    std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
-    const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    const auto bytes = readSmallRegularFile (file.getFullPathName().toRawUTF8(), maximumStateFileBytes);
     const auto text = utf8Text (bytes.data(), bytes.size());
     return text.startsWithChar (juce::juce_wchar (0xfeff)) ? text.substring (1) : text;
 }

@@ -12,11 +12,21 @@ namespace zolva
 {
 namespace
 {
-// Stored URLs are later requested or opened in the browser: one that is not a permitted request URL
-// counts as absent.
+// Stored URLs are later requested or opened in the browser: one that is not a permitted request URL counts
+// as absent, and so does one longer than the 8000 octets that HTTP asks every client to support (what the
+// state file holds stays far below its size limit).
+constexpr int maximumUrlLength = 8000;
+
 juce::String usableUrl (const juce::String& url)
 {
-    return isPermittedRequestUrl (url) ? url : juce::String();
+    return url.length() <= maximumUrlLength && isPermittedRequestUrl (url) ? url : juce::String();
+}
+
+// Only a digest of 128 hexadecimal digits is ever checked against; a longer text is no digest at all.
+juce::String readDigest (const juce::var& document, const juce::Identifier& key)
+{
+    const auto digest = readText (document, key);
+    return digest.length() <= 128 ? digest : juce::String();
 }
 } // namespace
 
@@ -139,7 +149,7 @@ void UpdateManager::loadUpdateState()
     if (! file.existsAsFile())
         return;
 
-    const auto state = parseJsonDocument (readWholeFile (file));
+    const auto state = parseStateFile (readWholeFile (file));
 
     if (! isJsonObject (state))
         return;
@@ -153,10 +163,10 @@ void UpdateManager::loadUpdateState()
         return;
 
     const auto available = isReleaseNewer (currentVersion, currentBuild, version, build);
-    const auto notes = readText (state, "release_notes");
+    const auto notes = readReleaseNotes (state);
     const auto url = usableUrl (readText (state, "download_url"));
     const auto installerUrl = usableUrl (readText (state, "direct_installer_url"));
-    const auto digest = readText (state, "direct_installer_sha512");
+    const auto digest = readDigest (state, "direct_installer_sha512");
 
     {
         const juce::ScopedLock sl (updateLock);
@@ -202,9 +212,9 @@ void UpdateManager::applyReleaseManifest (const juce::var& manifest)
 
     const auto version = readText (manifest, "latest_version");
     const auto build = readInt32 (manifest, "latest_build");
-    const auto notes = readText (manifest, "release_notes");
+    const auto notes = readReleaseNotes (manifest);
     const auto url = usableUrl (readText (manifest, "download_url_win", endpoints.defaultInstallerUrl));
-    const auto digest = readText (manifest, "sha512_win");
+    const auto digest = readDigest (manifest, "sha512_win");
 
     if (version.isEmpty())
         return;

@@ -1,10 +1,12 @@
 // libFuzzer target: arbitrary bytes as the update state file and as a release manifest for one long-lived
-// manager. After each input the manager must hold fields that save and load back unchanged, its installer
-// name must stay a plain file name in the Updates folder, and nothing but the state file and that folder
-// may appear in the application-data folder.
+// manager. After each input the manager must hold fields that save and load back unchanged, within the
+// length limits and in a state file its own reader accepts, its installer name must stay a plain file name
+// in the Updates folder, and nothing but the state file and that folder may appear in the application-data
+// folder.
 
 #include "InstallerFileNames.h"
 #include "JsonValues.h"
+#include "StateFileIO.h"
 #include "UpdateManager.h"
 #include "UpdateUrls.h"
 
@@ -84,9 +86,13 @@ void requireSafeState (Harness& h)
         require (url == "https://site.fuzz.invalid" || zolva::isPermittedRequestUrl (url), "an unusable stored URL");
 
     require (m.getLatestVersionText().startsWith ("v"), "version text");
+    require (m.getLatestVersion().length() <= zolva::maximumVersionLength, "a version past the limit");
+    require (m.getReleaseNotes().length() <= zolva::maximumNotesLength, "notes past the limit");
 
     const Fields before (m);
     m.saveUpdateState();
+    require (zolva::UpdateManager::stateFile().getSize() <= static_cast<juce::int64> (zolva::maximumStateFileBytes / 8),
+             "a saved state near the reader's size limit");
     m.reloadState();
     require (Fields (m) == before, "a saved state does not load back to itself");
 
@@ -114,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     manager.reloadState();
     requireSafeState (harness);
 
-    manager.applyReleaseManifest (zolva::parseJsonDocument (text));
+    manager.applyReleaseManifest (zolva::parseReleaseManifest (text));
     requireSafeState (harness);
     return 0;
 }

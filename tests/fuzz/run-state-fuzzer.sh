@@ -102,6 +102,12 @@ seeds = {
     "single-quote-deep-state": '{"auto_check_updates": true, "x": \'"\', "y": ' + "[" * 500000,
     "single-quote-long-build": '{"a":\'"\',"latest_build":18446744073709551654,"latest_version":"1.0.0"}',
     "apostrophes": '{"latest_version":"1.1.0","latest_build":40,"release_notes":"It\'s \'new\'","x":"\'\\"\'"}',
+    "longest-version": '{"auto_check_updates":false,"latest_version":"1.1.0-rc.1+build.20270104.abcdef","latest_build":40}',
+    "version-too-long": '{"auto_check_updates":false,"latest_version":"1.1.0-rc.1+build.20270104.abcdef0","latest_build":40}',
+    "long-notes": '{"latest_version":"1.1.0","release_notes":"' + "a" * 999 + r"\u00fc\u20ac\ud83c\udfb9" * 500 + '"}',
+    "long-texts": '{"latest_version":"1.1.0","download_url_win":"https://dl.zolva-audio.example/' + "a" * 9000 + '.exe",'
+                  '"sha512_win":"' + "ab" * 65 + '"}',
+    "many-keys": "{" + "".join('"k%d":{"a":[%d]},' % (i, i) for i in range(20000)) + '"latest_version":"1.1.0"}',
 }
 for name, text in seeds.items():
     with open(os.path.join(folder, name), "w") as f:

@@ -1,6 +1,7 @@
 // The release request, the manual check and the automatic check against a loopback server.
 #include "UpdateTestSupport.h"
 
+#include "JsonValues.h"
 #include "UpdateUrls.h"
 
 using zolva::UpdateEndpoints;
@@ -31,6 +32,7 @@ protected:
         server.serve ("single-quote-deep", R"(['"',)" + juce::String::repeatedString ("[", 500000));
         server.serve ("single-quoted", R"({"ok":true,"latest_version":'9.9.9',"latest_build":99})");
         server.serve ("build-beyond-64-bits", R"({"ok":true,"a":'"',"latest_build":18446744073709551654,"latest_version":"1.0.0"})");
+        server.serve ("version-too-long", R"({"ok":true,"latest_version":"1.1.0-rc.1+build.20270104.abcdef0","latest_build":40})");
     }
 
     // A manager whose automatic check is off, so that only the manual check asks the server.
@@ -106,6 +108,7 @@ TEST_F (ReleaseCheck, EveryFailureIsTheCouldNotReachSentenceAndChangesNothing)
         { "a single quote before half a million arrays", server.url ("/file/single-quote-deep") },
         { "a single-quoted version", server.url ("/file/single-quoted") },
         { "a build beyond 64 bits behind a single quote", server.url ("/file/build-beyond-64-bits") },
+        { "a version of 33 characters", server.url ("/file/version-too-long") },
         { "nothing listening", "http://127.0.0.1:1" },
         { "a redirect to plain HTTP elsewhere", server.url ("/redirect/to-remote-http") },
         { "a service over plain HTTP elsewhere", "http://192.0.2.1" },
@@ -126,6 +129,29 @@ TEST_F (ReleaseCheck, EveryFailureIsTheCouldNotReachSentenceAndChangesNothing)
         EXPECT_EQ (manager->getLatestBuild(), 37);
         EXPECT_FALSE (manager->updateAvailable);
     }
+}
+
+// A manifest near the body limit: 300 KB of notes are cut to what the card can use, and 60 thousand other
+// keys do not stop the keys that are read from reading correctly.
+TEST_F (ReleaseCheck, AManifestNearTheBodyLimitIsReadWithNotesCut)
+{
+    juce::MemoryOutputStream others;
+
+    for (int i = 0; i < 60000; ++i)
+        others << "\"k" << i << "\":0,";
+
+    const auto notes = juce::String::repeatedString ("Better voicings. ", 18000);
+    server.serve ("long", "{" + others.toString() + R"("ok":true,"latest_version":"1.1.0","latest_build":40,"release_notes":")" + notes + "\"}");
+    ASSERT_GT (server.folder.getChildFile ("long").getSize(), 900000);
+
+    auto manager = managerOn (server.url ("/file/long"));
+    const auto result = check (*manager);
+
+    EXPECT_TRUE (result.success);
+    EXPECT_EQ (result.latestVersion, "1.1.0");
+    EXPECT_EQ (result.latestBuild, 40);
+    EXPECT_EQ (result.releaseNotes, notes.substring (0, zolva::maximumNotesLength).trimEnd());
+    EXPECT_EQ (manager->getReleaseNotes(), result.releaseNotes);
 }
 
 TEST_F (ReleaseCheck, OkAsTextCountsAsTrue)

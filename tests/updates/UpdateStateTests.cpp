@@ -3,10 +3,18 @@
 
 #include "JsonValues.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <limits>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using zolva::UpdateEndpoints;
 using zolva::UpdateManager;
@@ -18,11 +26,13 @@ namespace
 const UpdateEndpoints offline { "https://updates.vorn-test.invalid", "https://site.vorn-test.invalid",
                                 "https://downloads.vorn-test.invalid/Vorn-Setup.exe" };
 
-juce::var parse (const juce::String& json) { return zolva::parseJsonDocument (json); }
+juce::var parse (const juce::String& manifest) { return zolva::parseReleaseManifest (manifest); }
+
+juce::var savedState() { return zolva::parseStateFile (UpdateManager::stateFile().loadFileAsString()); }
 
 juce::String savedDigest()
 {
-    return parse (UpdateManager::stateFile().loadFileAsString()).getProperty ("direct_installer_sha512", "<none>").toString();
+    return savedState().getProperty ("direct_installer_sha512", "<none>").toString();
 }
 
 class UpdateState : public ::testing::Test
@@ -111,6 +121,12 @@ TEST_F (UpdateState, ManifestRules)
           false, "1.0.5", 40, "old notes", old, "aaaa", true },
         { "apostrophes inside text", R"({"latest_version":"1.1.0","latest_build":41,"release_notes":"It's 'new'","download_url_win":"","x":"'"})",
           true, "1.1.0", 41, "It's 'new'", old, "", true },
+        { "a version of 32 characters", R"({"latest_version":" 1.1.0-rc.1+build.20270104.abcdef ","latest_build":41,"download_url_win":""})",
+          true, "1.1.0-rc.1+build.20270104.abcdef", 41, "", old, "", true },
+        { "a version of 33 characters makes the manifest unreadable", R"({"latest_version":"1.1.0-rc.1+build.20270104.abcdef0","latest_build":41})",
+          false, "1.0.5", 40, "old notes", old, "aaaa", true },
+        { "the last of a repeated key counts", R"({"latest_version":"9.9.9","latest_version":"1.1.0","latest_build":41,"download_url_win":""})",
+          true, "1.1.0", 41, "", old, "", true },
     };
 
     for (const auto& c : cases)
@@ -207,6 +223,12 @@ TEST_F (UpdateState, StateFileRules)
           true, "1.0.0", 37, "", site, site, false },
         { "apostrophes inside text", R"({"latest_version":"1.1.0","latest_build":40,"release_notes":"It's 'new'","q":"'\"'"})",
           true, "1.1.0", 40, "It's 'new'", site, site, true },
+        { "a version of 32 characters", R"({"auto_check_updates":false,"latest_version":"1.1.0-rc.1+build.20270104.abcdef","latest_build":40})",
+          false, "1.1.0-rc.1+build.20270104.abcdef", 40, "", site, site, true },
+        { "a version of 33 characters makes the file unreadable", R"({"auto_check_updates":false,"latest_version":"1.1.0-rc.1+build.20270104.abcdef0","latest_build":40})",
+          true, "1.0.0", 37, "", site, site, false },
+        { "the last of a repeated key counts", R"({"latest_version":"9.9.9","latest_build":40,"latest_version":"1.1.0"})",
+          true, "1.1.0", 40, "", site, site, true },
     };
 
     for (const auto& c : cases)
@@ -399,7 +421,7 @@ TEST_F (UpdateState, SavingRemovesOnlyAbandonedTemporaryFilesOfTheStateFile)
     EXPECT_TRUE (folderOfThatName.isDirectory());
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_TRUE (outside.existsAsFile());
-    EXPECT_FALSE (static_cast<bool> (parse (UpdateManager::stateFile().loadFileAsString())["auto_check_updates"]));
+    EXPECT_FALSE (static_cast<bool> (savedState()["auto_check_updates"]));
 }
 
 TEST_F (UpdateState, SavedStateLoadsBackIntoAnotherInstance)
@@ -425,7 +447,7 @@ TEST_F (UpdateState, SettingTheSwitchSavesAndCountsAChange)
 
     EXPECT_FALSE (manager.autoCheckUpdates);
     EXPECT_EQ (manager.updateChangeCounter, 2);
-    EXPECT_FALSE (static_cast<bool> (parse (UpdateManager::stateFile().loadFileAsString())["auto_check_updates"]));
+    EXPECT_FALSE (static_cast<bool> (savedState()["auto_check_updates"]));
 }
 
 TEST_F (UpdateState, LatestVersionText)
@@ -490,5 +512,190 @@ TEST (Utf8Text, OnlyWellFormedUtf8IsText)
 
     const char withNul[] = { 'a', 0, 'b' };
     EXPECT_TRUE (zolva::utf8Text (withNul, sizeof (withNul)).isEmpty());
+}
+} // namespace
+
+namespace
+{
+const juce::String oneShortOfTheCut = juce::String::repeatedString ("a", zolva::maximumNotesLength - 1);
+
+juce::String utf8 (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); }
+
+juce::String manifestWithNotes (const juce::String& notes)
+{
+    return R"({"latest_version":"1.1.0","latest_build":40,"release_notes":)" + juce::JSON::toString (notes) + "}";
+}
+
+// The card shows at most about 760 characters in three lines; a longer text is cut after 800, never inside a
+// character, whatever its length in UTF-8, and without white space at its end that a reader would trim.
+TEST_F (UpdateState, LongNotesAreCutOnACharacterBoundaryInBothDocuments)
+{
+    const struct
+    {
+        const char* name;
+        juce::String notes, kept;
+    } cases[] = {
+        { "exactly the limit", oneShortOfTheCut + "b", oneShortOfTheCut + "b" },
+        { "a two-byte character at the cut", oneShortOfTheCut + utf8 ("\xc3\xbc") + "ber", oneShortOfTheCut + utf8 ("\xc3\xbc") },
+        { "a three-byte character at the cut", oneShortOfTheCut + utf8 ("\xe2\x82\xac\xe2\x82\xac"), oneShortOfTheCut + utf8 ("\xe2\x82\xac") },
+        { "a four-byte character at the cut", oneShortOfTheCut + utf8 ("\xf0\x9f\x8e\xb9\xf0\x9f\x8e\xb9"), oneShortOfTheCut + utf8 ("\xf0\x9f\x8e\xb9") },
+        { "white space at the cut", oneShortOfTheCut + " and more", oneShortOfTheCut },
+        { "300 KB", oneShortOfTheCut + "b" + juce::String::repeatedString ("c", 300000), oneShortOfTheCut + "b" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UpdateManager::stateFile().deleteFile();
+        UpdateManager manager (offline);
+        manager.applyReleaseManifest (parse (manifestWithNotes (c.notes)));
+        EXPECT_EQ (manager.getReleaseNotes(), c.kept);
+        EXPECT_EQ (UpdateManager (offline).getReleaseNotes(), c.kept) << "the saved notes load back";
+
+        UpdateManager::stateFile().replaceWithText (manifestWithNotes (c.notes));
+        manager.reloadState();
+        EXPECT_EQ (manager.getReleaseNotes(), c.kept) << "a state file's notes are cut too";
+    }
+}
+
+// Bytes this process has read so far, from files, pipes and devices alike.
+juce::int64 bytesReadByThisProcess()
+{
+    std::ifstream io ("/proc/self/io");
+    std::string field;
+    juce::int64 value = -1;
+
+    while (io >> field >> value)
+        if (field == "rchar:")
+            return value;
+
+    return -1;
+}
+
+// The state loaded on another thread, so that a load that blocks fails the test instead of hanging it.
+bool reloadsPromptly (UpdateManager& manager, const std::string& path)
+{
+    auto loading = std::async (std::launch::async, [&manager] { manager.reloadState(); });
+
+    if (loading.wait_for (std::chrono::seconds (20)) == std::future_status::ready)
+        return true;
+
+    // A reader stuck opening a FIFO is let go by a writer that opens and closes its end.
+    const int writer = ::open (path.c_str(), O_WRONLY | O_NONBLOCK);
+
+    if (writer >= 0)
+        ::close (writer);
+
+    return false;
+}
+
+TEST_F (UpdateState, OnlyASmallRegularFileIsRead)
+{
+    namespace fs = std::filesystem;
+    constexpr size_t limit = 256 * 1024;
+    const auto path = UpdateManager::stateFile().getFullPathName().toStdString();
+    const std::string document = R"({"auto_check_updates":false,"latest_version":"1.1.0","latest_build":40})";
+    const auto write = [] (const std::string& where, const std::string& bytes) { std::ofstream (where, std::ios::binary) << bytes; };
+    const auto padded = [&] (size_t size) { return document + std::string (size - document.size(), ' '); };
+    const auto elsewhere = home.folder.getChildFile ("saved.json").getFullPathName().toStdString();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        bool read;
+    } cases[] = {
+        { "a FIFO", [&] { ASSERT_EQ (::mkfifo (path.c_str(), 0600), 0); }, false },
+        { "a link to /dev/zero", [&] { fs::create_symlink ("/dev/zero", path); }, false },
+        { "a sparse file of 128 MiB", [&] { write (path, document); fs::resize_file (path, 128u << 20); }, false },
+        { "a document padded to the limit", [&] { write (path, padded (limit)); }, true },
+        { "a document padded one byte past the limit", [&] { write (path, padded (limit + 1)); }, false },
+        { "a link to a small document", [&] { write (elsewhere, document); fs::create_symlink (elsewhere, path); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fs::remove (path);
+        UpdateManager manager (offline);
+        c.make();
+        const auto readBefore = bytesReadByThisProcess();
+
+        if (! reloadsPromptly (manager, path))
+        {
+            ADD_FAILURE() << "the load blocked";
+            continue;
+        }
+
+        EXPECT_LE (bytesReadByThisProcess() - readBefore, static_cast<juce::int64> (limit + 64 * 1024));
+        EXPECT_EQ (manager.autoCheckUpdates, ! c.read);
+        EXPECT_EQ (manager.getLatestVersion(), c.read ? "1.1.0" : "1.0.0");
+        fs::remove (path);
+    }
+}
+
+// Only the keys a reader reads are kept, so the work stays in proportion to the document's size (the
+// benchmark has the times); the read keys among thousands of others still read correctly.
+TEST_F (UpdateState, ThousandsOfOtherKeysAreNotKept)
+{
+    juce::MemoryOutputStream keys;
+
+    for (int i = 0; i < 7000; ++i)
+        keys << "\"key" << i << "\":" << i << ",";
+
+    const auto others = keys.toString();
+    const auto nested = R"("release_notes":{)" + others + R"("a":1},)";
+    const auto stateText = "{" + others + nested + R"("auto_check_updates":false,"latest_version":"1.1.0","latest_build":40})";
+    const auto manifestText = "{" + others + nested + R"("ok":true,"latest_version":"1.1.0","latest_build":40})";
+    ASSERT_LT (stateText.length(), 256 * 1024);
+
+    const auto state = zolva::parseStateFile (stateText);
+    const auto manifest = zolva::parseReleaseManifest (manifestText);
+    ASSERT_TRUE (zolva::isJsonObject (state));
+    ASSERT_TRUE (zolva::isJsonObject (manifest));
+    EXPECT_EQ (state.getDynamicObject()->getProperties().size(), 4);
+    EXPECT_EQ (manifest.getDynamicObject()->getProperties().size(), 4);
+    EXPECT_TRUE (zolva::readFlag (manifest, "ok", false));
+
+    UpdateManager::stateFile().replaceWithText (stateText);
+    UpdateManager fromState (offline);
+    EXPECT_FALSE (fromState.autoCheckUpdates);
+    EXPECT_EQ (fromState.getLatestVersionText(), "v1.1.0 (Build 40)");
+    EXPECT_EQ (fromState.getReleaseNotes(), "") << "notes that are no text read as none";
+
+    UpdateManager::stateFile().deleteFile();
+    UpdateManager fromManifest (offline);
+    fromManifest.applyReleaseManifest (manifest);
+    EXPECT_EQ (fromManifest.getLatestVersionText(), "v1.1.0 (Build 40)");
+}
+
+// What the manager writes stays far below the reader's limit, so it always loads back: URLs past what HTTP
+// clients must support count as absent, and a text longer than a digest is none.
+TEST_F (UpdateState, NoManifestMakesTheStateFileTooLargeToLoadBack)
+{
+    const auto url = [] (int length) {
+        const juce::String start = "https://dl.vorn-test.invalid/";
+        return start + juce::String::repeatedString ("a", length - start.length() - 4) + ".exe";
+    };
+    const auto digest = juce::String::repeatedString ("ab", 64);
+
+    UpdateManager manager (offline);
+    manager.setAutoCheckUpdates (false);
+    manager.applyReleaseManifest (parse (R"({"latest_version":"1.1.0","download_url_win":")" + url (8000)
+                                         + R"(","sha512_win":")" + digest + R"("})"));
+    EXPECT_EQ (manager.getInstallerUrl(), url (8000));
+    EXPECT_EQ (savedDigest(), digest);
+
+    manager.applyReleaseManifest (parse (R"({"latest_version":"1.1.0","download_url_win":")" + url (8001)
+                                         + R"(","sha512_win":")" + digest + "0" + R"(","release_notes":")"
+                                         + juce::String::repeatedString ("\\u0001", 200000) + R"("})"));
+    EXPECT_EQ (manager.getInstallerUrl(), url (8000)) << "a URL too long is no URL";
+    EXPECT_EQ (savedDigest(), "");
+    EXPECT_LT (UpdateManager::stateFile().getSize(), 32 * 1024);
+
+    manager.applyReleaseManifest (parse (R"({"latest_version":"1.1.0","download_url_win":")" + url (300000) + R"("})"));
+    UpdateManager second (offline);
+    EXPECT_FALSE (second.autoCheckUpdates) << "the switch survives";
+    EXPECT_EQ (second.getInstallerUrl(), url (8000));
 }
 } // namespace
