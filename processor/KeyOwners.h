@@ -29,8 +29,6 @@ public:
 
     bool isHeld (int pitch) const { return holders[pitch & 127] != 0; }
 
-    bool isHeldBy (int pitch, Player player) const { return (holders[pitch & 127] & player) != 0; }
-
     // The block sample where the key was last struck, or -1 when that was in an earlier block.
     int startSample (int pitch) const { return startSamples[pitch & 127]; }
 

@@ -1,5 +1,7 @@
 #include "DesktopOpen.h"
 
+#include "RetryOnInterrupt.h"
+
 #if JUCE_LINUX || JUCE_BSD
  #include <cerrno>
  #include <fcntl.h>
@@ -28,18 +30,6 @@ juce::File findOnPath (const juce::String& program)
     }
 
     return {};
-}
-
-template <typename Call>
-auto retryOnInterrupt (Call call)
-{
-    decltype (call()) result;
-
-    do
-        result = call();
-    while (result < 0 && errno == EINTR);
-
-    return result;
 }
 
 // In a forked child: hands errno to the parent through the pipe and ends.

@@ -1,6 +1,6 @@
 #include "InstallerFolderLock.h"
 
-#include <cerrno>
+#include "RetryOnInterrupt.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,13 +11,7 @@ namespace zolva
 
 bool flockRetrying (int descriptor, int operation)
 {
-    int locked;
-
-    do
-        locked = flock (descriptor, operation);
-    while (locked != 0 && errno == EINTR);
-
-    return locked == 0;
+    return retryOnInterrupt ([=] { return flock (descriptor, operation); }) == 0;
 }
 
 InstallerFolderLock::InstallerFolderLock (const juce::File& folder, Mode mode)

@@ -1,10 +1,9 @@
 #include "StateFileIO.h"
 
 #include "JsonValues.h"
+#include "RetryOnInterrupt.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -89,15 +88,15 @@ std::string readUpTo (int fd, size_t maximumBytes)
 
     while (filled < bytes.size())
     {
-        const auto got = ::read (fd, bytes.data() + filled, bytes.size() - filled);
+        const auto got = retryOnInterrupt ([&] { return ::read (fd, bytes.data() + filled, bytes.size() - filled); });
+
+        if (got < 0)
+            return {};
 
         if (got == 0)
             break;
 
-        if (got < 0 && errno != EINTR)
-            return {};
-
-        filled += static_cast<size_t> (std::max<ssize_t> (got, 0));
+        filled += static_cast<size_t> (got);
     }
 
     if (filled > maximumBytes)
